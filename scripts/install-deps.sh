@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quorvel needs to build, run and test.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools
+  libqt6sql6-ibase libqt6sql6-sqlite libqt6svg6 qt6-qpa-plugins
+  libgl-dev
+  firebird3.0-server firebird3.0-utils firebird-dev
+  libzint-dev zint libpodofo-dev libcurl4-openssl-dev libssl-dev
+  libsmbclient-dev samba smbclient
+  sqlite3
+  python3 python3-aiosmtpd python3-zxing-cpp python3-pypdf python3-periodictable python3-pil
+  poppler-utils qpdf xvfb xauth imagemagick
+  clang libfuzzer-14-dev libclang-rt-14-dev
+  libbenchmark-dev
+  openssl ca-certificates
+  fonts-dejavu-core fonts-liberation
+)
+
+run_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo -E "$@"; fi
+}
+
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+echo "install-deps: installing ${missing[*]}"
+run_root apt-get update -q
+run_root apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,176 @@
+#include "telement.h"
+
+#include "tpsedmodul.h"
+
+namespace MS {
+
+bool TElement::SetSymbol(const QString &symbol)
+{
+    if (!TPSEDModul::Instance().LocateElement(symbol)) {
+        ErrorMessage = QStringLiteral("Error: ") + symbol + QStringLiteral(" is no Element!");
+        ErrorCaption = QStringLiteral("Non Existing Element");
+        return false;
+    }
+    Symbol = symbol;
+    return true;
+}
+
+bool TElement::SetIsotope(int massNumber)
+{
+    if (massNumber < 1) {
+        Isotope = massNumber;
+        return true;
+    }
+    TPSEDModul &tables = TPSEDModul::Instance();
+    if (tables.LocateElement(Symbol)) {
+        const int noIso = tables.IsotopeCount();
+        if (tables.LocateIsotope(Symbol)) {
+            const int steps = tables.IsotopeStepsAvailable(noIso);
+            for (int i = 0; i < steps; ++i) {
+                if (tables.IsotopeNumber() == massNumber) {
+                    Isotope = massNumber;
+                    return true;
+                }
+                tables.NextIsotope();
+            }
+        }
+    }
+    ErrorMessage = QString::number(massNumber) + QStringLiteral(" is no Isotop of Element ") + Symbol + u'!';
+    ErrorCaption = QStringLiteral("Non Existing Isotop Error");
+    return false;
+}
+
+bool TElement::SetCount(int count)
+{
+    Count = count;
+    return true;
+}
+
+bool TElement::SetElement(int massNumber, const QString &symbol, int count)
+{
+    Valid = SetSymbol(symbol) && SetIsotope(massNumber) && SetCount(count);
+    if (Valid)
+        cachedIUPAC_ = cachedLowest_ = cachedAverage_ = false;
+    return Valid;
+}
+
+bool TElement::IsElementSymbol(const QString &text)
+{
+    return TPSEDModul::Instance().LocateElement(text);
+}
+
+void TElement::Assign(const TElement &other)
+{
+    Isotope = other.Isotope;
+    Symbol = other.Symbol;
+    Count = other.Count;
+    Valid = true;
+    cachedIUPAC_ = cachedLowest_ = cachedAverage_ = false;
+}
+
+bool TElement::TakeError(QString &message, QString &caption)
+{
+    if (ErrorMessage.isEmpty())
+        return false;
+    message = ErrorMessage;
+    caption = ErrorCaption;
+    ErrorMessage.clear();
+    ErrorCaption.clear();
+    return true;
+}
+
+TElement::BlockMasses TElement::WalkBlock() const
+{
+    BlockMasses result;
+    TPSEDModul &tables = TPSEDModul::Instance();
+    if (!tables.LocateElement(Symbol))
+        return result;
+    const int noIso = tables.IsotopeCount();
+    if (!tables.LocateIsotope(Symbol))
+        return result;
+    const int steps = tables.IsotopeStepsAvailable(noIso);
+
+    if (Isotope >= 0) {
+        // A labelled entry weighs what its isotope weighs, by every rule.
+        for (int i = 0; i < steps; ++i) {
+            if (tables.IsotopeNumber() == Isotope) {
+                result.found = true;
+                result.iupac = result.lowest = result.average = tables.IsotopeMass();
+                return result;
+            }
+            tables.NextIsotope();
+        }
+        return result;
+    }
+
+    result.found = true;
+    double bestAbundance = tables.IsotopeAbundance();
+    result.iupac = tables.IsotopeMass();
+    result.lowest = result.iupac;
+    long double weighted = 0;
+    long double abundanceSum = 0;
+    for (int i = 0; i < steps; ++i) {
+        const double mass = tables.IsotopeMass();
+        const double abundance = tables.IsotopeAbundance();
+        if (abundance > bestAbundance) {
+            bestAbundance = abundance;
+            result.iupac = mass;
+        }
+        if (mass < result.lowest)
+            result.lowest = mass;
+        weighted += static_cast<long double>(mass) * abundance;
+        abundanceSum += abundance;
+        tables.NextIsotope();
+    }
+    result.average = abundanceSum == 0 ? 0.0 : static_cast<double>(weighted / abundanceSum);
+    return result;
+}
+
+void TElement::FillCache()
+{
+    const BlockMasses masses = WalkBlock();
+    if (!masses.found)
+        return; // unknown symbol or label: 0, and nothing is kept
+    massIUPAC_ = masses.iupac;
+    massLowest_ = masses.lowest;
+    massAverage_ = masses.average;
+    cachedIUPAC_ = cachedLowest_ = cachedAverage_ = true;
+}
+
+double TElement::MassIUPAC()
+{
+    if (!cachedIUPAC_)
+        FillCache();
+    return cachedIUPAC_ ? massIUPAC_ : 0.0;
+}
+
+double TElement::MassLowest()
+{
+    if (!cachedLowest_)
+        FillCache();
+    return cachedLowest_ ? massLowest_ : 0.0;
+}
+
+double TElement::MassAverage()
+{
+    if (!cachedAverage_)
+        FillCache();
+    return cachedAverage_ ? massAverage_ : 0.0;
+}
+
+long double TElement::TotalMassIUPAC()
+{
+    return static_cast<long double>(Count) * MassIUPAC();
+}
+
+long double TElement::TotalMassLowest()
+{
+    return static_cast<long double>(Count) * MassLowest();
+}
+
+long double TElement::TotalMassAverage()
+{
+    return static_cast<long double>(Count) * MassAverage();
+}
+
+} // namespace MS

@@ -1,0 +1,354 @@
+#include "tformula.h"
+
+#include "busyindicator.h"
+#include "groupscanner.h"
+#include "tpsedmodul.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace MS {
+
+namespace {
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isSign(char c)
+{
+    return c == '+' || c == '-';
+}
+
+bool allowed(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'^' ||
+           c == u'+' || c == u'-' || c == u'(' || c == u')';
+}
+
+// End of a run that stops at the first character `stop` accepts.
+template <typename Stop> size_t runEnd(const std::string &text, size_t from, size_t to, Stop stop)
+{
+    while (from < to && !stop(text[from]))
+        ++from;
+    return from;
+}
+
+bool toInt(std::string_view digits, int &value)
+{
+    if (digits.empty())
+        return false;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return ec == std::errc() && ptr == digits.data() + digits.size();
+}
+
+bool multiplied(int a, int b, int &product)
+{
+    return !__builtin_mul_overflow(a, b, &product);
+}
+
+const QString numberCaption = QStringLiteral("Number Error");
+
+QString invalidNumber(std::string_view text)
+{
+    return QStringLiteral("Error: '%1' is no valid number!")
+        .arg(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+QString countTooLarge(const QString &symbol)
+{
+    return QStringLiteral("Error: the count of %1 exceeds %2!").arg(symbol).arg(std::numeric_limits<int>::max());
+}
+
+} // namespace
+
+TFormula::TFormula() = default;
+
+TFormula::~TFormula() = default;
+
+void TFormula::Clear()
+{
+    items_.clear();
+    Charge = 0;
+}
+
+std::string TFormula::CleanText(const QString &text)
+{
+    std::string clean;
+    clean.reserve(static_cast<size_t>(text.size()));
+    for (const QChar c : text)
+        if (allowed(c.unicode()))
+            clean.push_back(static_cast<char>(c.unicode()));
+    return clean;
+}
+
+bool TFormula::Parse(const QString &text)
+{
+    Clear();
+    return ParseGroup(text, 1);
+}
+
+bool TFormula::Fail(const QString &message, const QString &caption)
+{
+    ErrorMessage = message;
+    ErrorCaption = caption;
+    Clear();
+    return false;
+}
+
+// Resolves the first group of the text (its inside first), then goes on with
+// what is left around it, until no parenthesis remains; the plain pieces are
+// then read as tokens. The text left beside a group is kept as the plain
+// pieces before it plus the stretch of the text after its multiplier, so the
+// work is iterative and linear however deep the groups are nested.
+bool TFormula::ParseGroup(const QString &text, int multiplier)
+{
+    Quorvel::BusyIndicator::Scope busy;
+    const std::string s = CleanText(text);
+    const GroupScanner scan(s);
+
+    struct Call {
+        std::string plain; // text left of the groups resolved so far
+        size_t from;       // the rest of this call's text is s[from, to)
+        size_t to;
+        int multiplier;
+    };
+    std::vector<Call> calls{{{}, 0, s.size(), multiplier}};
+
+    while (!calls.empty()) {
+        Call &call = calls.back();
+        if (call.plain.empty() && call.from == call.to) {
+            calls.pop_back();
+            continue;
+        }
+        const int opens = scan.Opens(call.from, call.to);
+        if (opens != scan.Closes(call.from, call.to))
+            return Fail(QStringLiteral("Open and Closed Parentheses do not match!"),
+                        QStringLiteral("Parenthesis Error"));
+        if (opens == 0) {
+            const std::string tokens = call.plain + s.substr(call.from, call.to - call.from);
+            if (isDigit(tokens.front()))
+                return false; // leading digit: no message of its own
+            if (!ParseTokens(tokens, call.multiplier))
+                return false;
+            calls.pop_back();
+            continue;
+        }
+
+        const size_t open = scan.NextOpen(call.from);
+        const size_t close = scan.GroupClose(call.from, open, call.to);
+        if (close == GroupScanner::None || close - open <= 1)
+            return Fail(QStringLiteral("Empty Parenthesis Value!"), QStringLiteral("Parenthesis Error"));
+
+        const size_t multiplierEnd = runEnd(s, close + 1, call.to, [](char c) {
+            return c == '^' || isLetter(c) || isSign(c) || c == '(';
+        });
+        int factor = call.multiplier;
+        if (multiplierEnd > close + 1) {
+            const std::string_view digits(s.data() + close + 1, multiplierEnd - close - 1);
+            int value = 0;
+            if (!toInt(digits, value))
+                return Fail(invalidNumber(digits), numberCaption);
+            if (!multiplied(value, call.multiplier, factor))
+                return Fail(QStringLiteral("Error: the group multiplier %1 is too large!")
+                                .arg(QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()))),
+                            numberCaption);
+        }
+        call.plain.append(s, call.from, open - call.from);
+        call.from = multiplierEnd;
+        calls.push_back(Call{{}, open + 1, close, factor}); // invalidates `call`
+    }
+    return true;
+}
+
+std::string TFormula::LongestSymbol(const std::string &text, size_t at) const
+{
+    const size_t available = text.size() - at;
+    for (size_t length = std::min<size_t>(3, available); length > 0; --length) {
+        const std::string_view candidate(text.data() + at, length);
+        if (TPSEDModul::Instance().LocateElement(candidate))
+            return std::string(candidate);
+    }
+    return text.substr(at, std::min<size_t>(3, available));
+}
+
+bool TFormula::ParseTokens(const std::string &text, int multiplier)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        int massNumber = -1;
+        if (text[at] == '^') {
+            const size_t labelEnd = runEnd(text, at + 1, text.size(), [](char c) { return isLetter(c) || isSign(c); });
+            const std::string_view label(text.data() + at + 1, labelEnd - at - 1);
+            if (!toInt(label, massNumber))
+                return Fail(invalidNumber(label), numberCaption);
+            at = labelEnd;
+            if (at == text.size())
+                return Fail(QStringLiteral("Error: the isotope label ^%1 stands without an element!")
+                                .arg(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()))),
+                            QStringLiteral("Formula Error"));
+        }
+
+        const std::string symbolText = LongestSymbol(text, at);
+        const QString symbol = QString::fromLatin1(symbolText.data(), static_cast<qsizetype>(symbolText.size()));
+        at += symbolText.size();
+
+        int count = multiplier;
+        if (at < text.size() && isDigit(text[at])) {
+            const size_t countEnd = runEnd(text, at, text.size(), [](char c) {
+                return isLetter(c) || isSign(c) || c == '^';
+            });
+            const std::string_view digits(text.data() + at, countEnd - at);
+            int value = 0;
+            if (!toInt(digits, value) || !multiplied(value, multiplier, count))
+                return Fail(countTooLarge(symbol), numberCaption);
+            at = countEnd;
+        }
+
+        if (!WorkElement)
+            WorkElement = std::make_unique<TElement>();
+        if (!WorkElement->SetElement(massNumber, symbol, count)) {
+            WorkElement->TakeError(ErrorMessage, ErrorCaption);
+            Clear();
+            return false;
+        }
+        if (!AddEntry(*WorkElement))
+            return false;
+    }
+    return true;
+}
+
+bool TFormula::AddEntry(const TElement &entry)
+{
+    const auto same = std::find_if(items_.begin(), items_.end(), [&](const auto &item) {
+        return item->Symbol == entry.Symbol && item->Isotope == entry.Isotope;
+    });
+    if (same == items_.end()) {
+        auto added = std::make_unique<TElement>();
+        added->Assign(entry);
+        items_.push_back(std::move(added));
+    } else if (__builtin_add_overflow((*same)->Count, entry.Count, &(*same)->Count)) {
+        return Fail(countTooLarge(entry.Symbol), numberCaption);
+    }
+
+    long long charge = 0;
+    for (const auto &item : items_) {
+        if (item->Symbol == u"+")
+            charge += item->Count;
+        else if (item->Symbol == u"-")
+            charge -= item->Count;
+    }
+    if (charge > std::numeric_limits<int>::max() || charge < std::numeric_limits<int>::min())
+        return Fail(QStringLiteral("Error: the charge exceeds %1!").arg(std::numeric_limits<int>::max()),
+                    numberCaption);
+    Charge = static_cast<int>(charge);
+    return true;
+}
+
+TElement *TFormula::FindElement(const QString &symbol) const
+{
+    for (const auto &item : items_)
+        if (item->Symbol == symbol)
+            return item.get();
+    return nullptr;
+}
+
+template <typename Rule> long double TFormula::SumOver(Rule rule)
+{
+    long double sum = 0;
+    for (const auto &item : items_)
+        sum += rule(*item);
+    if (Charge != 0)
+        sum /= std::abs(static_cast<long double>(Charge));
+    return sum;
+}
+
+long double TFormula::MonoMassIUPAC()
+{
+    return SumOver([](TElement &e) { return e.TotalMassIUPAC(); });
+}
+
+long double TFormula::MonoMassLowest()
+{
+    return SumOver([](TElement &e) { return e.TotalMassLowest(); });
+}
+
+long double TFormula::AverageMass()
+{
+    return SumOver([](TElement &e) { return e.TotalMassAverage(); });
+}
+
+// Every entry of an element counts towards its fraction (a labelled and a
+// natural carbon both are carbon), and the fractions are taken against the
+// whole mass of the formula, not its mass-to-charge ratio.
+TCompositionResult TFormula::Composition()
+{
+    long double mass[4] = {0, 0, 0, 0};
+    static const QString symbols[4] = {QStringLiteral("C"), QStringLiteral("H"), QStringLiteral("N"),
+                                       QStringLiteral("O")};
+    long double total = 0;
+    for (const auto &item : items_) {
+        const long double itemMass = item->TotalMassAverage();
+        total += itemMass;
+        for (int i = 0; i < 4; ++i)
+            if (item->Symbol == symbols[i])
+                mass[i] += itemMass;
+    }
+
+    TCompositionResult result;
+    if (total <= 0)
+        return result;
+    double *fractions[4] = {&result.C, &result.H, &result.N, &result.O};
+    for (int i = 0; i < 4; ++i) {
+        const long double fraction = mass[i] / total;
+        *fractions[i] = fraction > 0.0001L ? static_cast<double>(fraction) : 0.0;
+    }
+    return result;
+}
+
+void TFormula::SortForText()
+{
+    if (items_.size() < 2)
+        return;
+    std::stable_sort(items_.begin(), items_.end(), [](const auto &a, const auto &b) {
+        const int bySymbol = QString::compare(a->Symbol, b->Symbol, Qt::CaseSensitive);
+        return bySymbol != 0 ? bySymbol < 0 : a->Isotope < b->Isotope;
+    });
+
+    const auto leadsTheText = [](const TElement &e) {
+        return (e.Symbol == u"C" && e.Isotope < 13) || (e.Symbol == u"H" && e.Isotope < 2) ||
+               (e.Symbol == u"N" && e.Isotope < 15) || (e.Symbol == u"O" && e.Isotope <= 16) ||
+               (e.Symbol == u"P" && e.Isotope < 32) || (e.Symbol == u"S" && e.Isotope <= 32);
+    };
+    std::stable_partition(items_.begin(), items_.end(), [&](const auto &e) { return leadsTheText(*e); });
+    std::stable_partition(items_.begin(), items_.end(), [](const auto &e) { return e->Symbol != u"+" && e->Symbol != u"-"; });
+    std::stable_partition(items_.end() - std::count_if(items_.begin(), items_.end(), [](const auto &e) {
+                              return e->Symbol == u"+" || e->Symbol == u"-";
+                          }),
+                          items_.end(), [](const auto &e) { return e->Symbol == u"+"; });
+}
+
+QString TFormula::FormulaText()
+{
+    SortForText();
+    QString text;
+    for (const auto &item : items_) {
+        if (item->Count == 0)
+            continue;
+        text += item->Symbol;
+        if (item->Count > 1)
+            text += QString::number(item->Count);
+        text += u' ';
+    }
+    return text.trimmed();
+}
+
+} // namespace MS

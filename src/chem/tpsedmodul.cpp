@@ -1,0 +1,149 @@
+#include "tpsedmodul.h"
+
+#include "orderlystop.h"
+#include "programfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <charconv>
+#include <stdexcept>
+
+namespace MS {
+
+namespace {
+
+TPSEDModul *theInstance = nullptr;
+
+const QString elementFields = QStringLiteral("ELEMOZ;ELEMSYM;ELEMNAME;NOISO;ELEMTYPE");
+const QString isotopeFields = QStringLiteral("INDEX;ISOOZ;ISO;ISOSYM;ISOMASS;ISOABUNDAN;ISOVAL;ISODBE");
+
+} // namespace
+
+TPSEDModul::TPSEDModul(const QString &folder)
+    : ElementDataBase(elementFields), IsotopDataBase(isotopeFields)
+{
+    const QString decimalPoint = QLocale::system().decimalPoint();
+    DecimalChar = decimalPoint.isEmpty() ? QChar(u'.') : decimalPoint.front();
+
+    const QDir dir(folder.isEmpty() ? Quorvel::ProgramFolder::Path() : folder);
+    const QString isotopeFile = folder.isEmpty() ? Quorvel::ProgramFolder::DataFile(QStringLiteral("ISOTOPE.csv"))
+                                                 : dir.filePath(QStringLiteral("ISOTOPE.csv"));
+    const QString elementFile = folder.isEmpty() ? Quorvel::ProgramFolder::DataFile(QStringLiteral("ELEMENTE.csv"))
+                                                 : dir.filePath(QStringLiteral("ELEMENTE.csv"));
+    if (!QFileInfo::exists(isotopeFile))
+        Quorvel::OrderlyStop::Request(QStringLiteral("missing 'ISOTOPE.csv' - program must terminate!"),
+                                      QStringLiteral("Error"));
+    if (!QFileInfo::exists(elementFile))
+        Quorvel::OrderlyStop::Request(QStringLiteral("missing 'ELEMENT.csv' - program must terminate!"),
+                                      QStringLiteral("Error"));
+    IsotopDataBase.Open(isotopeFile);
+    ElementDataBase.Open(elementFile);
+
+    colElemSym_ = ElementDataBase.ColumnIndex(u"ElemSym");
+    colElemName_ = ElementDataBase.ColumnIndex(u"ElemName");
+    colNoIso_ = ElementDataBase.ColumnIndex(u"NoIso");
+    colIsoSym_ = IsotopDataBase.ColumnIndex(u"IsoSym");
+    colIsoMass_ = IsotopDataBase.ColumnIndex(u"IsoMass");
+    colIsoAbundan_ = IsotopDataBase.ColumnIndex(u"IsoAbundan");
+    colIndex_ = IsotopDataBase.ColumnIndex(u"Index");
+    colIso_ = IsotopDataBase.ColumnIndex(u"Iso");
+    theInstance = this;
+}
+
+TPSEDModul::~TPSEDModul()
+{
+    if (theInstance == this)
+        theInstance = nullptr;
+}
+
+TPSEDModul &TPSEDModul::Instance()
+{
+    if (!theInstance)
+        throw std::logic_error("the element tables are not loaded");
+    return *theInstance;
+}
+
+bool TPSEDModul::HasInstance()
+{
+    return theInstance != nullptr;
+}
+
+bool TPSEDModul::LocateElement(const QString &symbol)
+{
+    return ElementDataBase.Locate(colElemSym_, symbol.toStdString());
+}
+
+bool TPSEDModul::LocateElement(std::string_view symbol)
+{
+    return ElementDataBase.Locate(colElemSym_, symbol);
+}
+
+bool TPSEDModul::LocateIsotope(const QString &symbol)
+{
+    return IsotopDataBase.Locate(colIsoSym_, symbol.toStdString());
+}
+
+double TPSEDModul::IsotopeMass() const
+{
+    return TableFloat(IsotopDataBase.Value(colIsoMass_));
+}
+
+double TPSEDModul::IsotopeAbundance() const
+{
+    return TableFloat(IsotopDataBase.Value(colIsoAbundan_));
+}
+
+int TPSEDModul::IsotopeIndex() const
+{
+    return IsotopDataBase.Integer(colIndex_);
+}
+
+int TPSEDModul::IsotopeNumber() const
+{
+    return IsotopDataBase.Integer(colIso_);
+}
+
+QString TPSEDModul::ElementName() const
+{
+    return ElementDataBase.Text(colElemName_);
+}
+
+int TPSEDModul::IsotopeCount() const
+{
+    return ElementDataBase.Integer(colNoIso_);
+}
+
+void TPSEDModul::NextIsotope()
+{
+    IsotopDataBase.Next();
+}
+
+int TPSEDModul::IsotopeStepsAvailable(int noIso) const
+{
+    const int remaining = IsotopDataBase.RowCount() - IsotopDataBase.CurrentRow();
+    return std::max(0, std::min(noIso, remaining));
+}
+
+double TPSEDModul::TableFloat(const std::string &text) const
+{
+    // The first "." or "," is the decimal separator whichever the locale uses.
+    std::string number = text;
+    const size_t separator = number.find_first_of(".,");
+    if (separator != std::string::npos)
+        number[separator] = '.';
+    size_t begin = 0, end = number.size();
+    while (begin < end && static_cast<unsigned char>(number[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(number[end - 1]) <= ' ')
+        --end;
+    if (begin < end && number[begin] == '+')
+        ++begin;
+    double value = 0;
+    const auto [ptr, ec] = std::from_chars(number.data() + begin, number.data() + end, value);
+    if (begin == end || ec != std::errc() || ptr != number.data() + end)
+        throw std::runtime_error("'" + text + "' is not a valid floating point value");
+    return value;
+}
+
+} // namespace MS

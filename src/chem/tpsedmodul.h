@@ -1,0 +1,52 @@
+#pragma once
+
+#include "csvtable.h"
+
+#include <QString>
+
+namespace MS {
+
+// The element and isotope tables, loaded once from "ELEMENTE.csv" and
+// "ISOTOPE.csv" and read through cursor-style lookups. One instance lives for
+// the whole run; TElement reaches it through Instance().
+class TPSEDModul
+{
+public:
+    // Loads both tables from the folder (the program's folder by default).
+    // A missing file shows its message and requests an orderly stop.
+    explicit TPSEDModul(const QString &folder = QString());
+    ~TPSEDModul();
+    TPSEDModul(const TPSEDModul &) = delete;
+    TPSEDModul &operator=(const TPSEDModul &) = delete;
+
+    static TPSEDModul &Instance();
+    static bool HasInstance();
+
+    bool LocateElement(const QString &symbol);
+    bool LocateElement(std::string_view symbol);
+    bool LocateIsotope(const QString &symbol);
+    double IsotopeMass() const;
+    double IsotopeAbundance() const;
+    int IsotopeIndex() const;
+    int IsotopeNumber() const;
+    QString ElementName() const;
+    int IsotopeCount() const;
+    void NextIsotope();
+
+    // How many rows a walk of `noIso` steps from the current isotope row may
+    // visit without running past the end of the table.
+    int IsotopeStepsAvailable(int noIso) const;
+
+    // A table number with "." or "," as decimal separator.
+    double TableFloat(const std::string &text) const;
+
+    QChar DecimalChar;
+
+private:
+    CsvTable ElementDataBase;
+    CsvTable IsotopDataBase;
+    int colElemSym_, colElemName_, colNoIso_;
+    int colIsoSym_, colIsoMass_, colIsoAbundan_, colIndex_, colIso_;
+};
+
+} // namespace MS

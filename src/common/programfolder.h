@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+// Where the program finds the files that lie beside it (tables, templates,
+// the local database): the folder of the running program, falling back to the
+// installed data folder when the file is not there.
+class ProgramFolder
+{
+public:
+    static QString Path();
+    // Full path of a data file; the program-folder path when it exists
+    // nowhere, so that a message can name where it was expected.
+    static QString DataFile(const QString &name);
+};
+
+} // namespace Quorvel

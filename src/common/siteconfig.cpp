@@ -1,0 +1,113 @@
+#include "siteconfig.h"
+
+#include "programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <optional>
+
+namespace Quorvel {
+
+namespace {
+
+std::optional<SiteConfig> &loaded()
+{
+    static std::optional<SiteConfig> config;
+    return config;
+}
+
+QString keyOf(const QString &section, const QString &key)
+{
+    return section.toLower() + u'/' + key.toLower();
+}
+
+[[noreturn]] void malformed(const QString &file, int line, const QString &what)
+{
+    throw SiteConfigError(QStringLiteral("Site configuration %1, line %2: %3").arg(file).arg(line).arg(what).toStdString());
+}
+
+} // namespace
+
+QString SiteConfig::Locate()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUORVEL_SITE_CONFIG");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString beside = QDir(ProgramFolder::Path()).filePath(QStringLiteral("site.ini"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString system = QStringLiteral("/etc/quorvel/site.ini");
+    if (QFileInfo::exists(system))
+        return system;
+    return QString();
+}
+
+const SiteConfig &SiteConfig::Instance()
+{
+    if (!loaded()) {
+        const QString path = Locate();
+        loaded() = path.isEmpty() || !QFileInfo::exists(path) ? SiteConfig() : FromFile(path);
+    }
+    return *loaded();
+}
+
+void SiteConfig::Reload()
+{
+    loaded().reset();
+}
+
+SiteConfig SiteConfig::FromFile(const QString &path)
+{
+    SiteConfig config;
+    config.fileName_ = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw SiteConfigError(QStringLiteral("Site configuration %1 cannot be read: %2")
+                                  .arg(path, file.errorString()).toStdString());
+    QTextStream in(&file);
+    QString section;
+    int lineNumber = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        ++lineNumber;
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (!line.endsWith(u']') || line.size() < 3)
+                malformed(path, lineNumber, QStringLiteral("a section header must read [Name]"));
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            malformed(path, lineNumber, QStringLiteral("expected key = value"));
+        if (section.isEmpty())
+            malformed(path, lineNumber, QStringLiteral("a key stands before the first [Section]"));
+        QString value = line.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+            value = value.mid(1, value.size() - 2);
+        config.values_.insert(keyOf(section, line.left(equals).trimmed()), value);
+    }
+    return config;
+}
+
+QString SiteConfig::Value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return values_.value(keyOf(section, key), defaultValue);
+}
+
+int SiteConfig::IntValue(const QString &section, const QString &key, int defaultValue) const
+{
+    bool ok = false;
+    const int value = Value(section, key).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool SiteConfig::Contains(const QString &section, const QString &key) const
+{
+    return values_.contains(keyOf(section, key));
+}
+
+} // namespace Quorvel
