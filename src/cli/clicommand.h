@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+#include <functional>
+#include <map>
+
+namespace Quorvel::Cli {
+
+// One sub-command of quorvel-cli. A command file registers itself with a
+// static CliCommand object; `run` gets the arguments after the command name
+// and returns the process exit code.
+class CliCommand
+{
+public:
+    using Run = std::function<int(const QStringList &arguments)>;
+
+    CliCommand(const char *name, const char *usage, Run run);
+
+    static const std::map<QString, const CliCommand *> &All();
+
+    const QString Name;
+    const QString Usage;
+    const Run Execute;
+};
+
+} // namespace Quorvel::Cli

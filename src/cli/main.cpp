@@ -1,0 +1,45 @@
+#include "clicommand.h"
+#include "orderlystop.h"
+#include "siteconfig.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+using Quorvel::Cli::CliCommand;
+
+namespace {
+
+int usage(FILE *out)
+{
+    std::fprintf(out, "usage: quorvel-cli COMMAND [OPTIONS]\n\ncommands:\n");
+    for (const auto &[name, command] : CliCommand::All())
+        std::fprintf(out, "  %s\n", qUtf8Printable(command->Usage));
+    return out == stdout ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty())
+        return usage(stderr);
+    const QString name = arguments.takeFirst();
+    if (name == u"--help" || name == u"-h" || name == u"help")
+        return usage(stdout);
+    const auto found = CliCommand::All().find(name);
+    if (found == CliCommand::All().end()) {
+        std::fprintf(stderr, "quorvel-cli: unknown command '%s'\n", qUtf8Printable(name));
+        return usage(stderr);
+    }
+    try {
+        return found->second->Execute(arguments);
+    } catch (const Quorvel::OrderlyStopRequest &) {
+        return Quorvel::OrderlyStop::ExitCode;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quorvel-cli %s: %s\n", qUtf8Printable(name), e.what());
+        return 1;
+    }
+}
