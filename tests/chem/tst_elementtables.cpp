@@ -24,6 +24,7 @@ private slots:
     void wrongHeaderRowFailsToOpen();
     void blockLongerThanTheTableStopsAtItsEnd();
     void noIsoOfOneUsesTheFirstRowOnly();
+    void massThatIsNoNumberFailsWhenRead();
 };
 
 void TestElementTables::symbolsAreExactAndCaseSensitive_data()
@@ -172,6 +173,17 @@ void TestElementTables::noIsoOfOneUsesTheFirstRowOnly()
     QCOMPARE(entry.MassLowest(), 18.9984);
     QCOMPARE(entry.MassAverage(), 18.9984);
     QVERIFY(!entry.SetElement(17, QStringLiteral("F"), 1));
+}
+
+void TestElementTables::massThatIsNoNumberFailsWhenRead()
+{
+    QTemporaryDir folder;
+    ChemTest::writeTables(folder.path(), {"6;C;Carbon;1;nonmetal"}, {"1;6;12;C;twelve;98.93;0;0"});
+    TPSEDModul tables(folder.path());
+    TElement entry;
+    QVERIFY(entry.SetElement(-1, QStringLiteral("C"), 1));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, entry.MassIUPAC());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, entry.MassAverage());
 }
 
 QTEST_GUILESS_MAIN(TestElementTables)
