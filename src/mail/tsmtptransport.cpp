@@ -21,11 +21,13 @@ struct Session
     qsizetype sent = 0;
     QByteArray lastCommand;
     bool connected = false;
+    QStringList logged;
 
-    void Log(QString line) const
+    void Log(QString line)
     {
         if (!password.isEmpty())
             line.replace(password, QStringLiteral("********"));
+        logged << line;
         (*log)(line);
     }
 };
@@ -180,7 +182,10 @@ bool TSmtpTransport::Transmit(const TMailSettings &settings, const TMailAccount 
             session.Log(QStringLiteral("TSL not available!"));
             session.Log(QStringLiteral("The mail server offers no STARTTLS: the account is not sent without encryption."));
         }
-        session.Log(QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result)).trimmed());
+        // The transport usually reported the error already among its status lines.
+        const QString error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result)).trimmed();
+        if (!session.logged.contains(error))
+            session.Log(error);
     }
     curl.reset(); // closes the connection (QUIT) while `session` still exists
     if (session.connected)
