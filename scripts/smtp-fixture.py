@@ -8,10 +8,13 @@
   smtp-fixture.py stop FOLDER    stop the server this folder's state names
 
 A server that already runs for FOLDER is reused, so two test runs on the same
-build tree share it; runs from other build trees use their own folder and
-their own kernel-chosen ports.
+build tree share it: FOLDER/users counts the runs, and the last one to stop
+stops the server. Runs from other build trees use their own folder and their
+own kernel-chosen ports.
 """
 import configparser
+import contextlib
+import fcntl
 import os
 import signal
 import subprocess
@@ -60,12 +63,40 @@ def make_certificates(folder):
     return ca_cert, cert, key
 
 
+@contextlib.contextmanager
+def locked(folder):
+    with open(os.path.join(folder, "lock"), "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+def users(folder, change=None):
+    path = os.path.join(folder, "users")
+    try:
+        with open(path) as f:
+            count = int(f.read().strip() or 0)
+    except (OSError, ValueError):
+        count = 0
+    if change is not None:
+        count = max(0, count + change) if change else 0
+        with open(path, "w") as f:
+            f.write("%d\n" % count)
+    return count
+
+
 def start(folder):
     os.makedirs(folder, exist_ok=True)
+    with locked(folder):
+        return start_locked(folder)
+
+
+def start_locked(folder):
     state_path = os.path.join(folder, "state.ini")
     if running(state_path):
+        users(folder, +1)
         print("smtp fixture: reusing the server of", folder)
         return 0
+    users(folder, 0)
     ca_cert, cert, key = make_certificates(folder)
     password_file = os.path.join(folder, "password.txt")
     with open(password_file, "w") as f:
@@ -80,6 +111,7 @@ def start(folder):
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         if os.path.exists(state_path):
+            users(folder, +1)
             print("smtp fixture: server", process.pid, "ready, state in", state_path)
             return 0
         if process.poll() is not None:
@@ -93,8 +125,18 @@ def start(folder):
 
 
 def stop(folder):
+    if not os.path.isdir(folder):
+        return 0
+    with locked(folder):
+        return stop_locked(folder)
+
+
+def stop_locked(folder):
     state_path = os.path.join(folder, "state.ini")
     pid = running(state_path)
+    if pid and users(folder, -1) > 0:
+        print("smtp fixture: the server of", folder, "stays for another run")
+        return 0
     if pid:
         os.kill(pid, signal.SIGTERM)
         deadline = time.monotonic() + 10
