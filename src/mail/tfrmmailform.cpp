@@ -26,8 +26,10 @@ TfrmMailForm::TfrmMailForm(QWidget *parent)
 
 TfrmMailForm::~TfrmMailForm()
 {
-    if (worker_)
+    if (worker_) {
         worker_->wait();
+        delete worker_;
+    }
 }
 
 void TfrmMailForm::SetMailAccount(const QString &name, const QString &password)
