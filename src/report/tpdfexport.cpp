@@ -83,8 +83,22 @@ void addFields(PoDoFo::PdfMemDocument &document, const TReportTemplate &report)
                                       .constData()));
         }
     }
-    if (document.GetAcroForm(PoDoFo::ePdfDontCreateObject))
-        document.GetAcroForm()->SetNeedAppearances(true);
+    PoDoFo::PdfAcroForm *form = document.GetAcroForm(PoDoFo::ePdfDontCreateObject);
+    if (!form)
+        return;
+    form->SetNeedAppearances(true);
+    // The fields' default appearance names /Helv: the viewer's standard
+    // Helvetica, declared in the form's resources.
+    PoDoFo::PdfObject *font = document.GetObjects().CreateObject("Font");
+    font->GetDictionary().AddKey(PoDoFo::PdfName("Subtype"), PoDoFo::PdfName("Type1"));
+    font->GetDictionary().AddKey(PoDoFo::PdfName("BaseFont"), PoDoFo::PdfName("Helvetica"));
+    font->GetDictionary().AddKey(PoDoFo::PdfName("Encoding"), PoDoFo::PdfName("WinAnsiEncoding"));
+    PoDoFo::PdfDictionary fonts;
+    fonts.AddKey(PoDoFo::PdfName("Helv"), font->Reference());
+    PoDoFo::PdfDictionary resources;
+    resources.AddKey(PoDoFo::PdfName("Font"), fonts);
+    form->GetObject()->GetDictionary().AddKey(PoDoFo::PdfName("DR"), resources);
+    form->GetObject()->GetDictionary().AddKey(PoDoFo::PdfName("DA"), PoDoFo::PdfString("/Helv 9 Tf 0 g"));
 }
 
 } // namespace

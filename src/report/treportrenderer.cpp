@@ -55,6 +55,47 @@ QRectF fitAspect(const QRectF &target, const QSizeF &source)
                   size.height());
 }
 
+// A small black-and-white bitmap is a symbol copied in at one pixel per
+// module (the QR code): it is drawn as rectangles so it prints sharp.
+bool isSymbolBitmap(const QImage &image)
+{
+    if (image.width() > 256 || image.height() > 256)
+        return false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y) & 0xFFFFFFu;
+            if (pixel != 0 && pixel != 0xFFFFFFu)
+                return false;
+        }
+    return true;
+}
+
+void drawModules(QPainter &painter, const QRectF &target, const QImage &image)
+{
+    const double w = target.width() / image.width();
+    const double h = target.height() / image.height();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(target, Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (int y = 0; y < image.height(); ++y) {
+        int x = 0;
+        while (x < image.width()) {
+            if ((image.pixel(x, y) & 0xFFFFFFu) != 0) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < image.width() && (image.pixel(end, y) & 0xFFFFFFu) == 0)
+                ++end;
+            painter.drawRect(QRectF(target.left() + x * w, target.top() + y * h, (end - x) * w, h));
+            x = end;
+        }
+    }
+    painter.restore();
+}
+
 } // namespace
 
 QFont TReportRenderer::MakeFont(const TFontSpec &spec)
@@ -171,11 +212,11 @@ void TReportRenderer::DrawObject(QPainter &painter, const TReportObject &object,
             const double rowHeight = object.Symbol->Type() == TBarcodeSymbol::TType::PDF417 ? 2.0 : 1.0;
             object.Symbol->Draw(painter, rect, rowHeight, 2);
         } else if (!object.Image.isNull()) {
-            // Symbols copied in as one pixel per module must stay crisp.
-            const bool small = object.Image.width() <= 256 && object.Image.height() <= 256;
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, !small);
             const QRectF target = object.KeepAspect ? fitAspect(rect, object.Image.size()) : rect;
-            painter.drawImage(target, object.Image);
+            if (isSymbolBitmap(object.Image))
+                drawModules(painter, target, object.Image);
+            else
+                painter.drawImage(target, object.Image);
         } else if (!object.Svg.isEmpty()) {
             QSvgRenderer svg(object.Svg);
             if (svg.isValid()) {
