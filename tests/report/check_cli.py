@@ -59,6 +59,14 @@ if result.returncode == 0:
     check(summary["recordText"] == "#01*Xoey#02*Zuemss#03*ABC#04*1AB-17#05*Xo. Zuemss, ABC, 1AB-17"
           "#06*ABC_0820_1AB-17_#10*C6H12O6", f"summary: {summary}")
 
+# the complete example of the template documentation loads and lacks most MS objects
+docs = Path(templates).parent.parent / "docs" / "templates.md"
+example = docs.read_text(encoding="utf-8").split("## A complete example")[1].split("```xml\n")[1].split("```")[0]
+Path(out, "label.fr3").write_text(example, encoding="utf-8")
+result = run("check-template", "--kind", "ms", f"{out}/label.fr3")
+check(result.returncode == 1 and "Received                 text" in result.stdout and "editable" in result.stdout,
+      f"documented example: exit {result.returncode}\n{result.stdout}{result.stderr}")
+
 if failures:
     print("\n".join(failures))
     sys.exit(1)
