@@ -76,6 +76,8 @@ private slots:
     void loaderRejectsMalformed_data();
     void loaderRejectsMalformed();
 
+    void loaderSurvivesDamagedFiles();
+
     void recordTextOfTheExample();
     void recordWithUnknownFormulaEndsAfterStem();
     void recordAbbreviationOfOneLetter();
@@ -179,6 +181,29 @@ void TestReport::loaderRejectsMalformed()
     QVERIFY(!TTemplateLoader::LoadData(xml, &error, QStringLiteral("t.fr3")));
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY2(error.startsWith(QStringLiteral("t.fr3, line ")), qPrintable(error));
+}
+
+void TestReport::loaderSurvivesDamagedFiles()
+{
+    // Truncated and bit-flipped copies of a shipped template either load or
+    // give an error naming a line; none may crash the loader.
+    QFile file(templatePath(TFormKind::CHN));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray good = file.readAll();
+    int rejected = 0;
+    for (qsizetype cut = 0; cut < good.size(); cut += 53) {
+        QByteArray damaged = good.left(cut);
+        QString error;
+        if (!TTemplateLoader::LoadData(damaged, &error)) {
+            ++rejected;
+            QVERIFY2(error.startsWith(QStringLiteral("line ")), qPrintable(error));
+        }
+        damaged = good;
+        damaged[cut] = char(damaged[cut] ^ 0x20);
+        if (!TTemplateLoader::LoadData(damaged, &error))
+            QVERIFY2(error.startsWith(QStringLiteral("line ")), qPrintable(error));
+    }
+    QVERIFY(rejected > 0);
 }
 
 void TestReport::recordTextOfTheExample()
