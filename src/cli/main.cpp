@@ -2,7 +2,7 @@
 #include "orderlystop.h"
 #include "siteconfig.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 
 using Quorvel::Cli::CliCommand;
@@ -21,7 +21,11 @@ int usage(FILE *out)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Forms are drawn with fonts, which need a Gui application; no screen is
+    // needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())
