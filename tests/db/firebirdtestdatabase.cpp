@@ -6,7 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-#include <QtTest>
+#include <QtGlobal>
 
 namespace {
 
