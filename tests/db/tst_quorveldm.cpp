@@ -236,6 +236,10 @@ void TestQuorvelDM::setServerOpensControlConnectionOnlyWithAccount()
         QVERIFY(dm.Connected());
         QVERIFY(!dm.ControlConnected());
         QCOMPARE(dm.FDConnection1().Server(), db_->Server());
+        // Start-up connects once more right after SetServer.
+        QVERIFY(dm.ConnectInstitute());
+        QVERIFY(dm.FDQueryFormerMembers().Active());
+        QCOMPARE(dm.FDConnection1().DatabaseName(), db_->Path());
     }
     settings.ControlUser = settings.User;
     settings.ControlPassword = settings.Password;
