@@ -2,6 +2,7 @@
 // mail window does, printing the same log lines. A form whose mail failed in
 // the program can be sent again this way.
 #include "clicommand.h"
+#include "tquorveldm.h"
 #include "tformmailer.h"
 #include "tmailaccount.h"
 #include "tmailsettings.h"
@@ -83,14 +84,17 @@ int runSendForm(const QStringList &arguments)
         }
         account = TMailAccount{login, *password};
     } else {
-        const OrganisationParameterSource::Source &source = OrganisationParameterSource::Get();
-        if (!source) {
-            std::fprintf(stderr, "quorvel-cli send-form: the stored mail account cannot be read, as this program "
-                                 "has no connection to the institute database; give --login NAME "
-                                 "--password-file FILE\n");
-            return 2;
+        // The stored account, as the main window reads it before mailing.
+        Quorvel::TQuorvelDM database;
+        if (!database.ConnectInstitute()) {
+            std::fprintf(stderr, "quorvel-cli send-form: the institute database cannot be reached, so the stored mail "
+                                 "account cannot be read; give --login NAME --password-file FILE\n");
+            return 1;
         }
-        account = TMailAccount::FromOrganisationParameters(source());
+        TMailAccount::Parameters parameters;
+        for (const Quorvel::TParameter &parameter : database.LoadOrganisation())
+            parameters.append({parameter.Name, parameter.Value});
+        account = TMailAccount::FromOrganisationParameters(parameters);
     }
 
     const TMailSettings settings = TMailSettings::FromSiteConfig();

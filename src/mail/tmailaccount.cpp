@@ -25,12 +25,6 @@ StoredAccount storedAccount(const TMailAccount::Parameters &parameters)
     return stored;
 }
 
-OrganisationParameterSource::Source &installedSource()
-{
-    static OrganisationParameterSource::Source source;
-    return source;
-}
-
 } // namespace
 
 TMailAccount TMailAccount::FromOrganisationParameters(const Parameters &parameters)
@@ -45,18 +39,6 @@ TMailAccount TMailAccount::FromOrganisationParameters(const Parameters &paramete
 {
     const StoredAccount stored = storedAccount(parameters);
     return TMailAccount{cipher.Decipher(stored.login), cipher.Decipher(stored.password)};
-}
-
-OrganisationParameterSource::Source OrganisationParameterSource::Set(Source source)
-{
-    Source previous = std::move(installedSource());
-    installedSource() = std::move(source);
-    return previous;
-}
-
-const OrganisationParameterSource::Source &OrganisationParameterSource::Get()
-{
-    return installedSource();
 }
 
 } // namespace Quorvel::Mail

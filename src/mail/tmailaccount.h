@@ -25,15 +25,4 @@ struct TMailAccount
     static TMailAccount FromOrganisationParameters(const Parameters &parameters, const TCaesarCipher &cipher);
 };
 
-// Where programs without the main window (quorvel-cli send-form) get the
-// organisation parameters ("ORGANISATION": PARAMETER_NAME, PARAMETER) from.
-// The database layer installs a source; without one, there is none to read.
-class OrganisationParameterSource
-{
-public:
-    using Source = std::function<TMailAccount::Parameters()>;
-    static Source Set(Source source);
-    static const Source &Get();
-};
-
 } // namespace Quorvel::Mail
