@@ -8,6 +8,7 @@
 #   QuorvelMS    readable by guests and by the update account, holds the
 #                version history the tests put there
 #   QuorvelEmpty the same without any files (no history published)
+#   QuorvelDenied a share the update account may not use
 # The port is the first free one from FIRST_PORT (4450) on; it is written to
 # WORKDIR/port, the update account's password to WORKDIR/password. Running
 # the script again while the server is up reuses it.
@@ -78,6 +79,12 @@ cat > "$conf" <<CONF
   read only = yes
   guest ok = yes
   browseable = yes
+
+[QuorvelDenied]
+  path = $work/empty
+  read only = yes
+  guest ok = no
+  valid users = nobody
 CONF
 
 id "$account" >/dev/null 2>&1 || useradd -M -s /usr/sbin/nologin "$account"

@@ -38,6 +38,18 @@ QString serverPart(const QUrl &url, const QString &host)
     return server;
 }
 
+bool isUnreachable(int errorCode)
+{
+    return errorCode == ETIMEDOUT || errorCode == EHOSTUNREACH || errorCode == ENETUNREACH
+        || errorCode == EHOSTDOWN || errorCode == ENETDOWN;
+}
+
+QString serverOf(const QString &location)
+{
+    const QUrl url(location.trimmed());
+    return serverPart(url, url.host()).toLower();
+}
+
 QString systemMessage(int errorCode)
 {
     return QString::fromLocal8Bit(std::strerror(errorCode));
@@ -202,6 +214,8 @@ bool TQTXNetworkPath::Connect(const QString &aHostName, const QString &aNetworkP
     }
 
     if (errorCode != 0) {
+        if (smb && isUnreachable(errorCode))
+            unreachable_.append(serverOf(FURI));
         FUNCData.clear();
         FURI.clear();
         const QString message = logonRefused ? QStringLiteral("The user name or password is incorrect.")
@@ -246,8 +260,10 @@ QString TQTXNetworkPath::getRelativePath(const QString &aFilename) const
     return FURI + u'/' + aFilename;
 }
 
-TSmbSession *TQTXNetworkPath::sessionFor(const QString &)
+TSmbSession *TQTXNetworkPath::sessionFor(const QString &aLocation)
 {
+    if (unreachable_.contains(serverOf(aLocation)))
+        return nullptr;
     if (!guestSession_)
         guestSession_ = std::make_unique<TSmbSession>(QString(), QString(), timeoutMs_);
     return guestSession_.get();
@@ -263,7 +279,8 @@ bool TQTXNetworkPath::FileExists(const QString &aLocation, const QString &aFilen
     bool regular = false;
     if (session_ && session_->StatFile(target, &regular) == 0)
         return regular;
-    return sessionFor(aLocation)->StatFile(target, &regular) == 0 && regular;
+    TSmbSession *guest = sessionFor(aLocation);
+    return guest && guest->StatFile(target, &regular) == 0 && regular;
 }
 
 int TQTXNetworkPath::ReadFile(const QString &aLocation, const QString &aFilename, QByteArray *aData,
@@ -283,8 +300,10 @@ int TQTXNetworkPath::ReadFile(const QString &aLocation, const QString &aFilename
             *aData = file.readAll();
     } else {
         result = session_ ? session_->ReadFile(target, aData, aMaxBytes) : EACCES;
-        if (result != 0)
-            result = sessionFor(aLocation)->ReadFile(target, aData, aMaxBytes);
+        if (result != 0) {
+            TSmbSession *guest = sessionFor(aLocation);
+            result = guest ? guest->ReadFile(target, aData, aMaxBytes) : ETIMEDOUT;
+        }
     }
     if (result != 0 && aError)
         *aError = readableError(result);
@@ -327,8 +346,10 @@ int TQTXNetworkPath::CopyFile(const QString &aLocation, const QString &aFilename
             return aSink(data, n);
         };
         result = session_ ? session_->ReadFileChunks(target, counting) : EACCES;
-        if (result != 0 && !delivered)
-            result = sessionFor(aLocation)->ReadFileChunks(target, aSink);
+        if (result != 0 && !delivered) {
+            TSmbSession *guest = sessionFor(aLocation);
+            result = guest ? guest->ReadFileChunks(target, aSink) : ETIMEDOUT;
+        }
     }
     if (result != 0 && aError)
         *aError = readableError(result);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -74,6 +75,9 @@ private:
     QString FURI;
 
     int timeoutMs_;
+    // Servers a connection attempt could not reach in this run; the file
+    // test does not wait for them a second time.
+    QStringList unreachable_;
     std::unique_ptr<TSmbSession> session_;      // the connection, while connected over smb
     std::unique_ptr<TSmbSession> guestSession_; // the desktop user's own access
 };
