@@ -256,6 +256,8 @@ void TestVersionCheck::nothingReachableEndsWithinBound()
     SilentServer silentShare;
     SilentServer silentWeb;
     TUpdateSiteConfig config = site();
+    config.shareTimeoutSeconds = TUpdateSiteConfig().shareTimeoutSeconds;
+    config.webTimeoutSeconds = TUpdateSiteConfig().webTimeoutSeconds;
     config.shareLocation = QStringLiteral("smb://127.0.0.1:%1/QuorvelMS").arg(silentShare.Port());
     config.versionHistoryUrl = QStringLiteral("https://127.0.0.1:%1/web/").arg(silentWeb.Port());
     TVersionCheck check(config);
@@ -263,7 +265,8 @@ void TestVersionCheck::nothingReachableEndsWithinBound()
     clock.start();
     const TVersionCheckResult result = check.CheckProgramVersion(QStringLiteral("127.0.0.1"), localFolder(), running_);
     const qint64 elapsed = clock.elapsed();
-    qInfo("check with a silent share and a silent web server took %lld ms (timeouts 2 s each)", elapsed);
+    qInfo("check with a silent share and a silent web server took %lld ms (default timeouts %d s and %d s)", elapsed,
+          config.shareTimeoutSeconds, config.webTimeoutSeconds);
     QVERIFY(!result.internalMode);
     QVERIFY(!result.historyLoaded);
     QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
@@ -392,7 +395,7 @@ void TestVersionCheck::siteConfigurationKeys()
     QCOMPARE(config.shareUser, QStringLiteral("UpdateUser"));
     QCOMPARE(config.sharePassword, QStringLiteral("abcdefghijk1!"));
     QCOMPARE(config.shareTimeoutSeconds, 30);
-    QCOMPARE(config.webTimeoutSeconds, 5);
+    QCOMPARE(config.webTimeoutSeconds, 3);
     QCOMPARE(config.versionHistoryUrl, QStringLiteral("https://www.example.org/quorvel/"));
     QCOMPARE(config.downloadPage, QStringLiteral("https://www.example.org/quorvel/download"));
     QCOMPARE(config.caFile, QStringLiteral("/etc/quorvel/ca.pem"));

@@ -18,7 +18,7 @@ class TSmbSession;
 class TQTXNetworkPath
 {
 public:
-    explicit TQTXNetworkPath(int timeoutMs = 3000);
+    explicit TQTXNetworkPath(int timeoutMs = 2000);
     ~TQTXNetworkPath();
     TQTXNetworkPath(const TQTXNetworkPath &) = delete;
     TQTXNetworkPath &operator=(const TQTXNetworkPath &) = delete;

@@ -18,8 +18,8 @@ TUpdateSiteConfig TUpdateSiteConfig::FromSiteConfig()
     config.caFile = site.Value(QStringLiteral("Web"), QStringLiteral("CAFile"));
     // A start must never wait long for an absent server; keep the bounds sane
     // whatever the file says.
-    config.shareTimeoutSeconds = std::clamp(site.IntValue(QStringLiteral("Share"), QStringLiteral("TimeoutSeconds"), 3), 1, 30);
-    config.webTimeoutSeconds = std::clamp(site.IntValue(QStringLiteral("Web"), QStringLiteral("TimeoutSeconds"), 5), 1, 60);
+    config.shareTimeoutSeconds = std::clamp(site.IntValue(QStringLiteral("Share"), QStringLiteral("TimeoutSeconds"), 2), 1, 30);
+    config.webTimeoutSeconds = std::clamp(site.IntValue(QStringLiteral("Web"), QStringLiteral("TimeoutSeconds"), 3), 1, 60);
     return config;
 }
 

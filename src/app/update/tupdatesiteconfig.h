@@ -14,8 +14,8 @@ struct TUpdateSiteConfig
     QString versionHistoryUrl; // [Web] VersionHistoryURL: HTTPS folder
     QString downloadPage;     // [Web] DownloadPage
     QString caFile;           // [Web] CAFile: extra trusted certificates
-    int shareTimeoutSeconds = 3; // [Share] TimeoutSeconds
-    int webTimeoutSeconds = 5;   // [Web] TimeoutSeconds
+    int shareTimeoutSeconds = 2; // [Share] TimeoutSeconds
+    int webTimeoutSeconds = 3;   // [Web] TimeoutSeconds
 
     static TUpdateSiteConfig FromSiteConfig();
 };
