@@ -1,5 +1,6 @@
 #include "tfrmupdate.h"
 
+#include "busyindicator.h"
 #include "messages.h"
 #include "orderlystop.h"
 #include "tversioncheck.h"
@@ -60,7 +61,11 @@ void TfrmUpdate::RunMandatoryUpdate(TVersionCheck &check, QWidget *parent)
         install = window.exec() == QDialog::Accepted;
     }
     if (install) {
-        const TInstallerDownload::Result download = check.DownloadInstaller();
+        TInstallerDownload::Result download;
+        {
+            BusyIndicator::Scope busy;
+            download = check.DownloadInstaller();
+        }
         if (download.ok) {
             const QString checked = download.verified
                                         ? QStringLiteral("Its checksum matches the published one.")
@@ -94,7 +99,7 @@ QMessageBox *TfrmUpdate::OfferOptionalUpdate(const QString &newVersion, const QS
     QString text = QStringLiteral("Version %1 is available; you are running %2.")
                        .arg(newVersion.toHtmlEscaped(), runningVersion.toHtmlEscaped());
     if (!downloadPage.isEmpty())
-        text += QStringLiteral("<br>For download an further information visit:<br>") + linkText(downloadPage);
+        text += QStringLiteral("<br>Download and further information:<br>") + linkText(downloadPage);
     box->setText(text);
     box->setTextInteractionFlags(Qt::TextBrowserInteraction);
     box->show();

@@ -30,7 +30,12 @@ TfrmVersionHistoryEditor::TfrmVersionHistoryEditor(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmVersionHistoryEditor>())
 {
     ui->setupUi(this);
-    ui->tblVersions->horizontalHeader()->setSectionResizeMode(ColNotes, QHeaderView::Stretch);
+    QHeaderView *header = ui->tblVersions->horizontalHeader();
+    const int widths[] = {90, 110, 100, 220, 120};
+    for (int column = ColVersion; column < ColNotes; ++column)
+        header->resizeSection(column, widths[column]);
+    header->setSectionResizeMode(ColNotes, QHeaderView::Stretch);
+    ui->tblVersions->setWordWrap(false);
     connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmVersionHistoryEditor::addVersion);
     connect(ui->btnEdit, &QPushButton::clicked, this, &TfrmVersionHistoryEditor::editVersion);
     connect(ui->btnRemove, &QPushButton::clicked, this, &TfrmVersionHistoryEditor::removeVersion);

@@ -21,8 +21,6 @@ public:
     TSmbSession(const TSmbSession &) = delete;
     TSmbSession &operator=(const TSmbSession &) = delete;
 
-    bool IsGuest() const { return user_.isEmpty(); }
-
     // The following return 0 or the errno value libsmbclient reported.
     int OpenDirectory(const QString &url);
     int StatFile(const QString &url, bool *isRegularFile);

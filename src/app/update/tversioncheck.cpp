@@ -1,5 +1,7 @@
 #include "tversioncheck.h"
 
+#include "busyindicator.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -81,6 +83,7 @@ bool TVersionCheck::fetchFromWeb(const QString &localFolder, QByteArray *data, Q
 TVersionCheckResult TVersionCheck::CheckProgramVersion(const QString &hostName, const QString &localVersionFolder,
                                                       const TProgramVersion &running)
 {
+    BusyIndicator::Scope busy;
     TVersionCheckResult result;
     history_ = TVersionHistory();
     localFolder_ = localVersionFolder;
