@@ -87,7 +87,8 @@ cat > "$conf" <<CONF
   valid users = nobody
 CONF
 
-id "$account" >/dev/null 2>&1 || useradd -M -s /usr/sbin/nologin "$account"
+# Another fixture run may create the account at the same moment.
+id "$account" >/dev/null 2>&1 || useradd -M -s /usr/sbin/nologin "$account" 2>/dev/null || id "$account" >/dev/null
 
 # Thirteen characters like the institute's: eleven letters, a digit, a mark.
 letters=$(head -c 4096 /dev/urandom | LC_ALL=C tr -dc 'a-z')
