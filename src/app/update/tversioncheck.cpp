@@ -89,9 +89,16 @@ TVersionCheckResult TVersionCheck::CheckProgramVersion(const QString &hostName, 
     localFolder_ = localVersionFolder;
     QDir().mkpath(localVersionFolder);
 
-    const bool connected = networkPath_->Connect(hostName, site_.shareLocation, site_.shareUser, site_.sharePassword);
-    result.connectResultText = connected ? QStringLiteral("+ ") + networkPath_->HostName()
-                                         : QStringLiteral("- ") + networkPath_->LastError();
+    if (site_.shareLocation.trimmed().isEmpty()) {
+        // A site without an update share: every start is external use, and
+        // no connection to the database server's host is tried for nothing.
+        result.connectResultText = QStringLiteral("- no update share is configured");
+    } else {
+        const bool connected =
+            networkPath_->Connect(hostName, site_.shareLocation, site_.shareUser, site_.sharePassword);
+        result.connectResultText = connected ? QStringLiteral("+ ") + networkPath_->HostName()
+                                             : QStringLiteral("- ") + networkPath_->LastError();
+    }
     qCInfo(lcUpdate) << "update share connection:" << result.connectResultText;
 
     // The file test decides the mode whether or not the connection was made.
