@@ -52,14 +52,17 @@ void TfrmUpdate::SetDownloadPage(const QString &url)
 
 void TfrmUpdate::RunMandatoryUpdate(TVersionCheck &check, QWidget *parent)
 {
+    TfrmUpdate window(parent);
+    window.ShowMandatoryUpdate(check);
+}
+
+void TfrmUpdate::ShowMandatoryUpdate(TVersionCheck &check)
+{
     const TVersionCheckResult &result = check.LastResult();
-    bool install = false;
-    {
-        TfrmUpdate window(parent);
-        window.SetDownloadPage(check.Site().downloadPage);
-        window.SetVersions(result.oldVersionText, result.newVersionText);
-        install = window.exec() == QDialog::Accepted;
-    }
+    SetDownloadPage(check.Site().downloadPage);
+    SetVersions(result.oldVersionText, result.newVersionText);
+    const bool install = exec() == QDialog::Accepted;
+    hide();
     if (install) {
         TInstallerDownload::Result download;
         {

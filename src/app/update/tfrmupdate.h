@@ -33,6 +33,8 @@ public:
     // folder and checked, and the user is told where it is. Then, whatever
     // the button, the program stops through OrderlyStop (exit code 0).
     [[noreturn]] static void RunMandatoryUpdate(Quorvel::TVersionCheck &check, QWidget *parent = nullptr);
+    // The same on this (for example the program's single) update window.
+    [[noreturn]] void ShowMandatoryUpdate(Quorvel::TVersionCheck &check);
 
     // A newer version that does not force the update: a non-modal notice,
     // deleted when closed; the program goes on.
