@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace Quorvel;
 using namespace UpdateTest;
@@ -56,6 +57,7 @@ private slots:
     void mandatoryDecision();
     void untrustedCertificateGivesNoHistory();
     void nothingReachableEndsWithinBound();
+    void eventsProcessedDuringDownload();
     void passwordNeverInStatusOrLog();
     void installerFromShareIsVerified();
     void installerWithWrongChecksumIsDiscarded();
@@ -270,6 +272,24 @@ void TestVersionCheck::nothingReachableEndsWithinBound()
     QVERIFY(!result.internalMode);
     QVERIFY(!result.historyLoaded);
     QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
+}
+
+// The splash and the tray menu stay usable while the history downloads:
+// pending events run on every progress notification.
+void TestVersionCheck::eventsProcessedDuringDownload()
+{
+    TUpdateSiteConfig config = site();
+    config.shareLocation = shareLocation(QStringLiteral("QuorvelEmpty"));
+    config.versionHistoryUrl = httpsUrl("trusted", QStringLiteral("/slow/web/"));
+    TVersionCheck check(config);
+    bool checking = false;
+    bool timerRanDuringCheck = false;
+    QTimer::singleShot(300, [&] { timerRanDuringCheck = checking; });
+    checking = true;
+    const TVersionCheckResult result = check.CheckProgramVersion(QStringLiteral("127.0.0.1"), localFolder(), running_);
+    checking = false;
+    QVERIFY(!result.historyLoaded); // the server never sends the body
+    QVERIFY(timerRanDuringCheck);
 }
 
 void TestVersionCheck::passwordNeverInStatusOrLog()
