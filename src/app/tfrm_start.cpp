@@ -1,0 +1,217 @@
+#include "tfrm_start.h"
+
+#include "iversion.h"
+#include "pendingstop.h"
+#include "tappsiteconfig.h"
+#include "tfrmspecformmain.h"
+#include "ui_tfrm_start.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+Tfrm_Start::Tfrm_Start(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Tfrm_Start>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(574, 225);
+    ui->lblDepartmentLink->setText(
+        TAppSiteConfig::LinkText(QStringLiteral("in the Organic Chemistry Department"), TAppSiteConfig::DepartmentPage(), QStringLiteral("navy")));
+    ui->lblServiceLink->setText(
+        TAppSiteConfig::LinkText(TAppSiteConfig::ServicePageCaption(), TAppSiteConfig::ServicePage(), QStringLiteral("navy")));
+    ui->StatusBar1->setStyleSheet(QStringLiteral("QStatusBar { border-top: 1px solid palette(mid); }"));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(2000);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    auto add = [this](QMenu *menu, const char *name, const QString &text, void (Tfrm_Start::*handler)()) {
+        QAction *action = menu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    add(PopupMenu1, "Info1", QStringLiteral("Info"), &Tfrm_Start::Info1Click);
+    add(PopupMenu1, "Show1", QStringLiteral("Show Window"), &Tfrm_Start::Show1Click);
+    add(PopupMenu1, "mn_Settings", QStringLiteral("Settings..."), &Tfrm_Start::mn_SettingsClick);
+    administrationMenu_ = PopupMenu1->addMenu(QStringLiteral("Administration"));
+    administrationMenu_->setObjectName(QStringLiteral("mn_Administration"));
+    administrationMenu_->menuAction()->setObjectName(QStringLiteral("mn_AdministrationAction"));
+    connect(administrationMenu_, &QMenu::aboutToShow, this, [this] { mn_AdministrationClick(); });
+    editDatabase_ = add(administrationMenu_, "EditDatabase1", QStringLiteral("Edit MS Database"), &Tfrm_Start::EditDatabase1Click);
+    editProgramVersions_ = add(administrationMenu_, "EditProgramVersions1", QStringLiteral("Edit Program Versions"),
+                               &Tfrm_Start::EditProgramVersions1Click);
+    editDatabase_->setEnabled(false);
+    editProgramVersions_->setEnabled(false);
+    add(PopupMenu1, "Server1", QStringLiteral("Server..."), &Tfrm_Start::Server1Click);
+    PopupMenu1->addSeparator();
+    add(PopupMenu1, "Exit1", QStringLiteral("Exit"), &Tfrm_Start::Exit1Click);
+
+    TrayIcon1 = new QSystemTrayIcon(this);
+    TrayIcon1->setObjectName(QStringLiteral("TrayIcon1"));
+    const QIcon icon = QApplication::windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon)
+                                                           : QApplication::windowIcon();
+    TrayIcon1->setIcon(icon);
+    TrayIcon1->setToolTip(QStringLiteral("Quorvel MS"));
+    TrayIcon1->setContextMenu(PopupMenu1);
+    // Without a system tray the program works the same, only without the icon.
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        TrayIcon1->show();
+}
+
+Tfrm_Start::~Tfrm_Start() = default;
+
+void Tfrm_Start::SetMainWindow(TfrmSpecFormMain *window)
+{
+    main_ = window;
+    if (!window)
+        return;
+    connect(window, &TfrmSpecFormMain::AdministrationVisibilityChanged, this,
+            [this](bool visible) { administrationMenu_->menuAction()->setVisible(visible); });
+    connect(window, &TfrmSpecFormMain::AdministrationItemsEnabledChanged, this, [this](bool enabled) {
+        editDatabase_->setEnabled(enabled);
+        editProgramVersions_->setEnabled(enabled);
+    });
+    connect(window, &TfrmSpecFormMain::HideTrayIconRequested, this, [this] { HideTrayIcon(); });
+}
+
+void Tfrm_Start::SetAboutBox(QDialog *dialog)
+{
+    about_ = dialog;
+}
+
+void Tfrm_Start::centreOnScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void Tfrm_Start::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tfrm_Start::FormShow()
+{
+    centreOnScreen();
+    if (main_)
+        main_->hide();
+    CheckProgramVersion();
+    Timer1->start();
+}
+
+void Tfrm_Start::CheckProgramVersion()
+{
+    if (CheckProgramVersionMethod)
+        CheckProgramVersionMethod();
+    else
+        CheckShareFolder();
+}
+
+void Tfrm_Start::CheckShareFolder()
+{
+    if (main_)
+        main_->ReadLocalSettings();
+    const QString location = TAppSiteConfig::ShareLocation();
+    const bool found = !location.isEmpty() && !location.contains(QStringLiteral("://"))
+                       && QFileInfo::exists(QDir(location).filePath(QStringLiteral("quorvelversions.xml")));
+    if (found)
+        SetStatusText(QStringLiteral("UNI interal use ") + QDir::toNativeSeparators(location));
+    else
+        SetStatusText(QStringLiteral("external use "));
+    if (main_)
+        main_->InternalMode = found;
+    const Quorvel::IVersion v = Quorvel::VersionResource::Program().ToIVersion();
+    SetVersionText(v.Major + u'.' + v.Minor + u'.' + v.Release + u'.' + v.Build);
+}
+
+void Tfrm_Start::SetStatusText(const QString &text)
+{
+    ui->StatusBar1->showMessage(text);
+}
+
+QString Tfrm_Start::StatusText() const
+{
+    return ui->StatusBar1->currentMessage();
+}
+
+void Tfrm_Start::SetVersionText(const QString &text)
+{
+    ui->lblVersion->setText(text);
+}
+
+void Tfrm_Start::HideTrayIcon()
+{
+    TrayIcon1->hide();
+}
+
+void Tfrm_Start::Timer1Timer()
+{
+    Timer1->stop();
+    HideTrayIcon();
+    if (main_)
+        main_->show();
+}
+
+void Tfrm_Start::Info1Click()
+{
+    if (about_) {
+        about_->exec();
+        Quorvel::PendingStop::RethrowIfSet();
+    }
+}
+
+void Tfrm_Start::Show1Click()
+{
+    HideTrayIcon();
+    if (main_)
+        main_->show();
+}
+
+void Tfrm_Start::mn_SettingsClick()
+{
+    if (main_)
+        main_->ShowServerSettingsAndApply();
+}
+
+void Tfrm_Start::mn_AdministrationClick()
+{
+    if (main_)
+        main_->mn_AdministrationClick();
+}
+
+void Tfrm_Start::EditDatabase1Click()
+{
+    if (main_)
+        main_->EditDatabase1Click();
+}
+
+void Tfrm_Start::EditProgramVersions1Click()
+{
+    if (main_)
+        main_->EditProgramVersions1Click();
+}
+
+void Tfrm_Start::Server1Click()
+{
+    if (main_)
+        main_->ShowServerSettings();
+}
+
+void Tfrm_Start::Exit1Click()
+{
+    if (main_)
+        main_->close();
+}
