@@ -4,6 +4,7 @@
 #include "orderlystop.h"
 #include "pendingstop.h"
 
+#include <QFile>
 #include <QMessageBox>
 
 TQuorvelApplication::TQuorvelApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -36,6 +37,23 @@ void TQuorvelApplication::ShowException(const QString &text)
 
 void TQuorvelApplication::InstallMessageBoxHandler()
 {
+    // For unattended runs (scripts, process tests): messages are appended to
+    // this file and answered with their first button instead of being shown.
+    const QString logFile = qEnvironmentVariable("QUORVEL_MESSAGE_LOG");
+    if (!logFile.isEmpty()) {
+        Quorvel::Messages::SetHandler([logFile](const Quorvel::MessageRequest &request) {
+            QFile file(logFile);
+            if (file.open(QIODevice::Append | QIODevice::Text)) {
+                QString text = request.text;
+                text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+                file.write((request.caption + u'\t' + text + u'\n').toUtf8());
+            }
+            return request.buttons == Quorvel::MessageButtons::YesNo || request.buttons == Quorvel::MessageButtons::YesNoCancel
+                       ? Quorvel::MessageAnswer::Yes
+                       : Quorvel::MessageAnswer::Ok;
+        });
+        return;
+    }
     Quorvel::Messages::SetHandler([](const Quorvel::MessageRequest &request) {
         using Quorvel::MessageAnswer;
         // Once the program is stopping, nothing more is asked.
