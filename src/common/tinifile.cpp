@@ -81,7 +81,7 @@ void TIniFile::load()
             break;
         const QString trimmed = raw.trimmed();
         if (trimmed.startsWith(u'[') && trimmed.endsWith(u']')) {
-            sections_.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}});
+            sections_.append(Section{trimmed.mid(1, trimmed.size() - 2).trimmed(), {}, false});
             continue;
         }
         Line line;
@@ -103,7 +103,7 @@ void TIniFile::save()
         if (section.name.isEmpty() && section.lines.isEmpty())
             continue;
         if (!section.name.isEmpty()) {
-            if (!first && !out.endsWith("\n\n"))
+            if (section.added && !first && !out.endsWith("\n\n"))
                 out += "\n";
             out += '[' + section.name.toUtf8() + "]\n";
         }
@@ -198,7 +198,7 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     } else {
         Section *target = findSection(section);
         if (!target) {
-            sections_.append(Section{section, {}});
+            sections_.append(Section{section, {}, true});
             target = &sections_.last();
         }
         // New keys go behind the last key, before trailing blank lines.

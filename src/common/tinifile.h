@@ -71,6 +71,7 @@ private:
     {
         QString name; // empty: lines before the first section header
         QList<Line> lines;
+        bool added = false; // created by a write, not read from the file
     };
 
     void reloadIfChanged();
