@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+#include <stdexcept>
+
+namespace Quorvel {
+
+// A database failure that the module does not handle itself (a missing table
+// or column, a refused statement, a server gone away during a query). It
+// travels to the caller; the application shows its text.
+class DatabaseError : public std::runtime_error
+{
+public:
+    explicit DatabaseError(const QString &text, const QString &nativeCode = QString());
+    static DatabaseError FromSqlError(const QString &context, const QSqlError &error);
+
+    const QString &Text() const { return text_; }
+    // The driver's error code (for Firebird the SQLCODE), empty when none.
+    const QString &NativeCode() const { return nativeCode_; }
+
+private:
+    QString text_;
+    QString nativeCode_;
+};
+
+} // namespace Quorvel

@@ -1,0 +1,39 @@
+#include "tdatabasesettings.h"
+
+#include "siteconfig.h"
+
+#include <algorithm>
+
+namespace Quorvel {
+
+TDatabaseSettings TDatabaseSettings::FromSiteConfig(const SiteConfig &config)
+{
+    const QString section = QStringLiteral("Database");
+    auto value = [&](const char *key, const QString &fallback = QString()) {
+        return config.Value(section, QString::fromLatin1(key), fallback).trimmed();
+    };
+    TDatabaseSettings s;
+    s.Server = value("Server", QStringLiteral("localhost"));
+    s.Database = value("Database", QStringLiteral("ZAL-DB"));
+    s.User = value("User", QStringLiteral("QUORVEL"));
+    // Passwords are taken as written: blanks may belong to them.
+    s.Password = config.Value(section, QStringLiteral("Password"));
+    s.EditorServer = value("EditorServer", s.Server);
+    s.EditorUser = value("EditorUser", QStringLiteral("QUORVELMAILER"));
+    s.EditorPassword = config.Value(section, QStringLiteral("EditorPassword"));
+    s.ControlServer = value("ControlServer", s.Server);
+    s.ControlDatabase = value("ControlDatabase", QStringLiteral("ZAL-DB_trial"));
+    s.ControlUser = value("ControlUser");
+    s.ControlPassword = config.Value(section, QStringLiteral("ControlPassword"));
+    s.ConnectTimeoutSeconds = std::clamp(
+        config.IntValue(section, QStringLiteral("ConnectTimeoutSeconds"), DefaultConnectTimeoutSeconds), 1,
+        MaxConnectTimeoutSeconds);
+    return s;
+}
+
+TDatabaseSettings TDatabaseSettings::FromSiteConfig()
+{
+    return FromSiteConfig(SiteConfig::Instance());
+}
+
+} // namespace Quorvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+class SiteConfig;
+
+// Where the institute database is and with which accounts it is opened: the
+// [Database] section of the site configuration. Nothing here is built in
+// except the documented defaults (no secret has one).
+struct TDatabaseSettings {
+    QString Server;
+    QString Database;
+    QString User;
+    QString Password;
+    QString EditorServer;
+    QString EditorUser;
+    QString EditorPassword;
+    QString ControlServer;
+    QString ControlDatabase;
+    QString ControlUser;
+    QString ControlPassword;
+    int ConnectTimeoutSeconds = DefaultConnectTimeoutSeconds;
+
+    static constexpr int DefaultConnectTimeoutSeconds = 10;
+    static constexpr int MaxConnectTimeoutSeconds = 300;
+
+    static TDatabaseSettings FromSiteConfig(const SiteConfig &config);
+    // The configuration of this run (SiteConfig::Instance()).
+    static TDatabaseSettings FromSiteConfig();
+};
+
+} // namespace Quorvel

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "tconnection.h"
+#include "tdatabasesettings.h"
+#include "tquery.h"
+
+#include <QDate>
+#include <functional>
+
+namespace Quorvel {
+
+// The member editor's side of the database: its own connection (the editor
+// account, which may update members and system variables), its member, group
+// and system-variable queries, and the yearly usage counters. The editor
+// window owns one of these for the whole run, so the counters work while the
+// window is hidden.
+class TDBEditData
+{
+public:
+    using Clock = std::function<QDate()>;
+
+    TDBEditData();
+    explicit TDBEditData(TDatabaseSettings settings);
+    ~TDBEditData();
+    TDBEditData(const TDBEditData &) = delete;
+    TDBEditData &operator=(const TDBEditData &) = delete;
+
+    // Does nothing for an empty server. Errors propagate as DatabaseError.
+    void OpenEditorConnection(const QString &server, const QString &database);
+    const QString &ServerName() const { return serverName_; }
+    const QString &DatabaseName() const { return databaseName_; }
+
+    // Each counts one produced form of its kind in the current year. Every
+    // change is one atomic statement in its own transaction, retried when a
+    // concurrent workstation changed the same row, so no count is lost.
+    // The connection is closed again afterwards. Errors propagate.
+    void BumpMSCount();
+    void BumpCHNCount();
+    void BumpXPSCount();
+    // True when the "LastValidCheck" stamp already holds today; otherwise
+    // stamps today and returns false (also when the row is missing).
+    bool CheckedToday();
+    qint32 TodayNumber() const;
+    static qint32 DateNumber(const QDate &date);
+
+    // What "today" is; the system date unless replaced.
+    void SetClock(Clock clock);
+    QDate Today() const;
+
+    TConnection &FDConnection1() { return connection_; }
+    TQuery &FDQuery1() { return queryMembers_; }
+    TQuery &FDQuery2() { return queryGroups_; }
+    TQuery &FDQuerySysVar() { return querySysVar_; }
+
+private:
+    void connect();
+    void disconnect();
+    bool checkedToday();
+    void bump(const QString &variable);
+
+    TDatabaseSettings settings_;
+    TConnection connection_;
+    TQuery queryMembers_;
+    TQuery queryGroups_;
+    TQuery querySysVar_;
+    QString serverName_;
+    QString databaseName_;
+    Clock clock_;
+};
+
+} // namespace Quorvel

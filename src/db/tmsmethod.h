@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+struct TMSMethod {
+    QString Method;
+    QString Short;
+    QString Comment;
+
+    friend bool operator==(const TMSMethod &, const TMSMethod &) = default;
+};
+
+} // namespace Quorvel

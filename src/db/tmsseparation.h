@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+struct TMSSeparation {
+    QString Separation;
+    QString Comment;
+    QString Hint;
+    QString Label;
+
+    friend bool operator==(const TMSSeparation &, const TMSSeparation &) = default;
+};
+
+} // namespace Quorvel

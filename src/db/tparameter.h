@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+struct TParameter {
+    QString Name;
+    QString Value;
+
+    friend bool operator==(const TParameter &, const TParameter &) = default;
+};
+
+} // namespace Quorvel

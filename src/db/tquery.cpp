@@ -1,0 +1,137 @@
+#include "tquery.h"
+
+#include "databaseerror.h"
+#include "tconnection.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+
+namespace Quorvel {
+
+TQuery::TQuery(TConnection &connection, QStringList sql) : connection_(connection), sql_(std::move(sql)) {}
+
+void TQuery::SetSQL(QStringList lines, QVariantMap parameters)
+{
+    Close();
+    sql_ = std::move(lines);
+    parameters_ = std::move(parameters);
+}
+
+void TQuery::Open()
+{
+    Close();
+    QSqlDatabase db = connection_.Database();
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("The database connection is not open."));
+    QSqlQuery query(db);
+    if (!query.prepare(SQLText()))
+        throw DatabaseError::FromSqlError(QStringLiteral("Cannot prepare \"%1\"").arg(SQLText()), query.lastError());
+    for (auto it = parameters_.cbegin(); it != parameters_.cend(); ++it)
+        query.bindValue(u':' + it.key(), it.value());
+    if (!query.exec())
+        throw DatabaseError::FromSqlError(QStringLiteral("Cannot open \"%1\"").arg(SQLText()), query.lastError());
+    query.first();
+    query_.emplace(std::move(query));
+}
+
+void TQuery::Close()
+{
+    query_.reset();
+}
+
+bool TQuery::First()
+{
+    return Active() && query_->first();
+}
+
+bool TQuery::Next()
+{
+    return Active() && query_->next();
+}
+
+bool TQuery::Locate(const QString &column, const QString &value, LocateOptions options)
+{
+    if (!Active())
+        throw DatabaseError(QStringLiteral("Locate on a closed query"));
+    const int index = columnIndex(column);
+    const Qt::CaseSensitivity cs = options.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (bool more = query_->first(); more; more = query_->next()) {
+        const QString text = ValueText(query_->value(index));
+        if (options.PartialKey ? text.startsWith(value, cs) : text.compare(value, cs) == 0)
+            return true;
+    }
+    return false;
+}
+
+int TQuery::columnIndex(const QString &column) const
+{
+    if (!Active())
+        throw DatabaseError(QStringLiteral("Field %1 read from a closed query").arg(column));
+    const int index = query_->record().indexOf(column);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(column));
+    return index;
+}
+
+QVariant TQuery::Value(const QString &column) const
+{
+    const int index = columnIndex(column);
+    if (!query_->isValid())
+        throw DatabaseError(QStringLiteral("Field %1 read without a current row").arg(column));
+    return query_->value(index);
+}
+
+bool TQuery::IsNull(const QString &column) const
+{
+    return Value(column).isNull();
+}
+
+QString TQuery::ValueText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString TQuery::AsString(const QString &column) const
+{
+    return ValueText(Value(column));
+}
+
+qint32 TQuery::AsInteger(const QString &column) const
+{
+    const QVariant value = Value(column);
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const qint32 number = value.toInt(&ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("'%1' is not a valid integer value (field %2)").arg(value.toString(), column));
+    return number;
+}
+
+QSqlRecord TQuery::Record() const
+{
+    return Active() ? query_->record() : QSqlRecord();
+}
+
+QSqlQuery &TQuery::Query()
+{
+    if (!Active())
+        throw DatabaseError(QStringLiteral("The query is not open"));
+    return *query_;
+}
+
+} // namespace Quorvel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel {
+
+struct TXPSAddExperiment {
+    QString Method;
+    QString Short;
+    QString Comment;
+
+    friend bool operator==(const TXPSAddExperiment &, const TXPSAddExperiment &) = default;
+};
+
+} // namespace Quorvel
