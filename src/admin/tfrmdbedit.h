@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imembereditor.h"
+#include "tdbeditdata.h"
 
 #include <QDialog>
 #include <memory>
@@ -9,8 +10,9 @@ namespace Ui {
 class TfrmDBEdit;
 }
 
-// The member database editor. It owns the editor connection to the institute
-// database; the grid and its handlers come with the administration part.
+// The member database editor. It owns the editor's side of the database (its
+// connection and the usage counters) for the whole run; the grid and its
+// handlers come with the administration part.
 class TfrmDBEdit : public QDialog, public IMemberEditor
 {
     Q_OBJECT
@@ -22,12 +24,9 @@ public:
     void OpenEditorConnection(const QString &server, const QString &database) override;
     QDialog *EditorDialog() override { return this; }
 
-    QString Server() const { return server_; }
-    QString Database() const { return database_; }
-    static QString ConnectionName();
+    Quorvel::TDBEditData &Data() { return data_; }
 
 private:
     std::unique_ptr<Ui::TfrmDBEdit> ui;
-    QString server_;
-    QString database_;
+    Quorvel::TDBEditData data_;
 };

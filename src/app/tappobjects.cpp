@@ -16,6 +16,7 @@
 #include "tfrmstructinfo.h"
 #include "tfrmupdate.h"
 #include "tpsedmodul.h"
+#include "tquorveldm.h"
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
@@ -42,14 +43,39 @@ TAppObjects::~TAppObjects()
     frmDBEdit.reset();
     frm_Start.reset();
     JvAppInstances1.reset();
+    QuorvelDM.reset();
 }
 
 void TAppObjects::Create(const Options &options)
 {
     // 1. database module
     TDatabaseSteps database;
-    if (CreateDatabaseModule)
+    if (CreateDatabaseModule) {
         database = CreateDatabaseModule();
+    } else {
+        QuorvelDM = std::make_unique<Quorvel::TQuorvelDM>();
+        Quorvel::TQuorvelDM *dm = QuorvelDM.get();
+        database.SetServer = [dm](const QString &server, const QString &name) { dm->SetServer(server, name); };
+        database.ConnectInstitute = [dm] { return dm->ConnectInstitute(); };
+        database.OpenLocalDatabase = [dm] { return dm->OpenLocalDatabase(); };
+        database.CloseAll = [dm] { dm->CloseAll(); };
+        database.FindMember = [dm](const QString &nameID, const QString &surname) { return dm->FindMember(nameID, surname); };
+        database.FindSupervisor = [dm](const QString &nameID) { return dm->FindSupervisor(nameID); };
+        // The tabs fill their choice lists from these once they carry them.
+        database.LoadCatalogueLists = [dm] {
+            dm->LoadToxicity();
+            dm->LoadProperties();
+            dm->LoadPropertiesCHN();
+            dm->LoadPropertiesXPS();
+            dm->LoadXPSExports();
+            dm->LoadPurification();
+            dm->LoadXPSAddExperiments();
+            dm->LoadMSSolvents();
+            dm->LoadMSRequests();
+            dm->LoadMSMethods();
+            dm->LoadMSSeparations();
+        };
+    }
     CreationLog << QStringLiteral("TQuorvelDM");
 
     // 2. start window, with the single-instance guard run while it loads

@@ -10,6 +10,9 @@
 namespace MS {
 class TPSEDModul;
 }
+namespace Quorvel {
+class TQuorvelDM;
+}
 class TAppInstances;
 class Tfrm_Start;
 class TfrmDBEdit;
@@ -43,7 +46,8 @@ public:
     TAppObjects(const TAppObjects &) = delete;
     TAppObjects &operator=(const TAppObjects &) = delete;
 
-    // Step 1, the database module: creates it and returns its operations.
+    // Step 1, the database module. Left empty, the institute database module
+    // TQuorvelDM is created; tests put their own operations here.
     std::function<TDatabaseSteps()> CreateDatabaseModule;
     // Step 15, the mail window (a QWidget with the bool property "Busy").
     std::function<std::unique_ptr<QWidget>()> CreateMailWindow;
@@ -55,6 +59,7 @@ public:
     // Class names in the order the objects were created.
     QStringList CreationLog;
 
+    std::unique_ptr<Quorvel::TQuorvelDM> QuorvelDM;
     std::unique_ptr<TAppInstances> JvAppInstances1;
     std::unique_ptr<Tfrm_Start> frm_Start;
     std::unique_ptr<TfrmDBEdit> frmDBEdit;

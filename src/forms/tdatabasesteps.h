@@ -15,7 +15,7 @@ struct TDatabaseSteps
     std::function<bool()> OpenLocalDatabase;
     std::function<void()> LoadCatalogueLists;
     std::function<void()> CloseAll;
-    std::function<TUser(const QString &nameID, const QString &surname)> FindMember;
-    std::function<TUser(const QString &nameID)> FindSupervisor;
-    std::function<bool(const QString &folder, TUser &user)> ReadExternalUser;
+    std::function<Quorvel::TUser(const QString &nameID, const QString &surname)> FindMember;
+    std::function<Quorvel::TUser(const QString &nameID)> FindSupervisor;
+    std::function<bool(const QString &folder, Quorvel::TUser &user)> ReadExternalUser;
 };

@@ -323,8 +323,7 @@ void TfrmSpecFormMain::FormShow()
             }
         }
     } else {
-        requireStep(bool(db_.ReadExternalUser), "external user file reader");
-        if (db_.ReadExternalUser(QDir(DesktopFolder).filePath(QStringLiteral("QuorvelVersions")), CurrentUser)) {
+        if (db_.ReadExternalUser && db_.ReadExternalUser(QDir(DesktopFolder).filePath(QStringLiteral("QuorvelVersions")), CurrentUser)) {
             ShowUserData();
         } else {
             ClearUserData();

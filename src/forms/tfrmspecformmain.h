@@ -66,7 +66,7 @@ public:
     bool InternalMode = false;
     bool PracticalCourseMode = false;
     bool ContactDataChanged = false;
-    TUser CurrentUser;
+    Quorvel::TUser CurrentUser;
     QString OriginalEMail;
     QString OriginalPhone;
     static int CheckUserCalls;

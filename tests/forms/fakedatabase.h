@@ -13,7 +13,7 @@ struct FakeDatabase
     bool connectResult = true;
     bool localResult = true;
     bool setServerThrows = false;
-    TUser member;
+    Quorvel::TUser member;
     std::function<void()> onSetServer;
 
     FakeDatabase()
@@ -45,7 +45,8 @@ struct FakeDatabase
         s.CloseAll = [this] { calls << QStringLiteral("CloseAll"); };
         s.FindMember = [this](const QString &nameID, const QString &surname) {
             calls << QStringLiteral("FindMember(%1,%2)").arg(nameID, surname);
-            TUser user;
+            Quorvel::TUser user;
+            user.ID = -1;
             if (nameID.compare(member.NameID, Qt::CaseInsensitive) == 0
                 && surname.trimmed().compare(member.Surname, Qt::CaseInsensitive) == 0)
                 user = member;
@@ -53,9 +54,11 @@ struct FakeDatabase
         };
         s.FindSupervisor = [this](const QString &nameID) {
             calls << QStringLiteral("FindSupervisor(%1)").arg(nameID);
-            return nameID == member.NameID ? member : TUser();
+            Quorvel::TUser none;
+            none.ID = -1;
+            return nameID == member.NameID ? member : none;
         };
-        s.ReadExternalUser = [this](const QString &folder, TUser &user) {
+        s.ReadExternalUser = [this](const QString &folder, Quorvel::TUser &user) {
             calls << QStringLiteral("ReadExternalUser");
             Q_UNUSED(folder);
             user = member;
