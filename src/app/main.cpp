@@ -4,6 +4,9 @@
 #include "tfrm_start.h"
 #include "tfrmspecformmain.h"
 #include "tquorvelapplication.h"
+#include "tterminationhandler.h"
+
+#include <QApplication>
 
 int main(int argc, char *argv[])
 {
@@ -24,6 +27,17 @@ int main(int argc, char *argv[])
         objects.Create(options);
         QObject::connect(objects.frmSpecFormMain.get(), &TfrmSpecFormMain::ProcessEndRequested, &app,
                          [] { QCoreApplication::exit(Quorvel::OrderlyStop::ExitCode); });
+        // Log-out and kill close the main window like "Exit" when it is in use,
+        // else they end the start-up quietly.
+        TTerminationHandler termination([&objects] {
+            TfrmSpecFormMain *main = objects.frmSpecFormMain.get();
+            if (main->isVisible() && !QApplication::activeModalWidget()) {
+                main->close();
+            } else {
+                Quorvel::PendingStop::Set(Quorvel::OrderlyStopRequest(QString(), QString()));
+                QCoreApplication::exit(Quorvel::OrderlyStop::ExitCode);
+            }
+        });
         objects.frm_Start->show();
         // A stop during the first show happened before the loop could end.
         if (!Quorvel::PendingStop::IsSet())
