@@ -53,10 +53,20 @@ class TestAppProcess : public QObject
     }
 
 private slots:
+    QTemporaryDir programFolder_;
+
     void initTestCase()
     {
-        program_ = QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel"));
-        QVERIFY2(QFile::exists(program_), qPrintable(program_));
+        // A program folder of its own: the program and its two tables, nothing
+        // else the build may put beside the program (no local database).
+        const QDir bin(qEnvironmentVariable("QUORVEL_BIN_DIR"));
+        for (const char *name : {"quorvel", "ELEMENTE.csv", "ISOTOPE.csv"}) {
+            const QString from = bin.filePath(QString::fromLatin1(name));
+            const QString to = programFolder_.filePath(QString::fromLatin1(name));
+            QVERIFY2(QFile::copy(from, to), qPrintable(from));
+            QFile::setPermissions(to, QFile::permissions(from));
+        }
+        program_ = programFolder_.filePath(QStringLiteral("quorvel"));
     }
 
     void stopAfterMessageEndsWithZero()
