@@ -11,6 +11,7 @@ class TestAppProcess : public QObject
     Q_OBJECT
 
     QString program_;
+    QTemporaryDir programFolder_;
 
     struct Run
     {
@@ -53,8 +54,6 @@ class TestAppProcess : public QObject
     }
 
 private slots:
-    QTemporaryDir programFolder_;
-
     void initTestCase()
     {
         // A program folder of its own: the program and its two tables, nothing
