@@ -128,6 +128,7 @@ private slots:
             QVERIFY(!start->Timer()->isActive()); // the timer starts after the check
             main->InternalMode = false;
         };
+        start->TrayIcon()->show(); // as on a desktop with a system tray
         start->show();
         QCOMPARE(checks, 1);
         QVERIFY(start->Timer()->isActive());
@@ -152,6 +153,7 @@ private slots:
         main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("StoredUserID"), QStringLiteral("1AB"));
         main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("DBServerName"), QStringLiteral("srv"));
         main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("DBName"), QStringLiteral("ZAL-DB"));
+        start->TrayIcon()->show(); // as on a desktop with a system tray
         start->show();
         QVERIFY(start->Timer()->isActive());
         action(start, "Show1")->trigger();
