@@ -4,12 +4,17 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QThread>
-#include <QUuid>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cerrno>
 
 namespace Quorvel {
 
@@ -30,42 +35,146 @@ void applyFirebird(QSqlDatabase &db, const QString &server, const QString &datab
     db.setConnectOptions(FirebirdOptions);
 }
 
-struct ProbeState {
+enum class ProbeOutcome { Answered, NoAnswer, Unreachable };
+
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+struct Resolution {
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
-    bool ok = false;
-    QString error;
+    addrinfo *addresses = nullptr;
+    ~Resolution()
+    {
+        if (addresses)
+            freeaddrinfo(addresses);
+    }
 };
 
-// Attaches once on a thread of its own and reports how it went. The Firebird
-// client cannot be interrupted while it waits for a server, so the caller
-// waits only up to its bound; a probe that is still waiting then finishes (and
-// cleans up) on its own when the server finally answers or the link breaks.
-std::shared_ptr<ProbeState> startProbe(const QString &server, const QString &database, const QString &user,
-                                       const QString &password)
+// Name resolution cannot be bounded either; it runs on a thread of its own
+// that may outlive the wait (it touches nothing but its own state).
+std::shared_ptr<Resolution> resolve(const QByteArray &host, const QByteArray &port, Clock::time_point deadline)
 {
-    auto state = std::make_shared<ProbeState>();
-    std::thread([state, server, database, user, password] {
-        const QString name = QStringLiteral("quorvel-probe-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        bool ok = false;
-        QString error;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(FirebirdDriver, name);
-            applyFirebird(db, server, database, user, password);
-            ok = db.open();
-            if (!ok)
-                error = db.lastError().text().trimmed();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+    auto state = std::make_shared<Resolution>();
+    std::thread([state, host, port] {
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo *result = nullptr;
+        if (getaddrinfo(host.constData(), port.constData(), &hints, &result) != 0)
+            result = nullptr;
         std::lock_guard lock(state->mutex);
+        state->addresses = result;
         state->finished = true;
-        state->ok = ok;
-        state->error = error;
         state->done.notify_all();
     }).detach();
-    return state;
+    std::unique_lock lock(state->mutex);
+    state->done.wait_until(lock, deadline, [&] { return state->finished; });
+    return state->finished ? state : nullptr;
+}
+
+void appendInt(QByteArray &packet, quint32 value)
+{
+    const char bytes[4] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    packet.append(bytes, 4);
+}
+
+void appendOpaque(QByteArray &packet, const QByteArray &data)
+{
+    appendInt(packet, quint32(data.size()));
+    packet.append(data);
+    packet.append(QByteArray((4 - data.size() % 4) % 4, '\0'));
+}
+
+// The opening packet of the Firebird wire protocol (op_connect for an
+// attach, one protocol offered). Any reply, even a refusal, shows that a
+// server is there and working.
+QByteArray connectPacket(const QByteArray &database)
+{
+    QByteArray packet;
+    appendInt(packet, 1);  // op_connect
+    appendInt(packet, 19); // op_attach
+    appendInt(packet, 3);  // CONNECT_VERSION3
+    appendInt(packet, 1);  // arch_generic
+    appendOpaque(packet, database);
+    appendInt(packet, 1); // protocols offered
+    appendOpaque(packet, QByteArray());
+    for (quint32 value : {10u, 1u, 2u, 3u, 2u}) // PROTOCOL_VERSION10, arch_generic, rpc..batch_send, weight
+        appendInt(packet, value);
+    return packet;
+}
+
+ProbeOutcome tryAddress(const addrinfo *address, const QByteArray &packet, Clock::time_point deadline)
+{
+    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                            address->ai_protocol);
+    if (fd < 0)
+        return ProbeOutcome::Unreachable;
+    auto finish = [fd](ProbeOutcome outcome) {
+        ::close(fd);
+        return outcome;
+    };
+    if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
+        if (errno != EINPROGRESS)
+            return finish(ProbeOutcome::Unreachable);
+        pollfd writable{fd, POLLOUT, 0};
+        if (::poll(&writable, 1, remainingMs(deadline)) <= 0)
+            return finish(ProbeOutcome::NoAnswer);
+        int error = 0;
+        socklen_t length = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        if (error != 0)
+            return finish(ProbeOutcome::Unreachable);
+    }
+    if (::send(fd, packet.constData(), size_t(packet.size()), MSG_NOSIGNAL) != packet.size())
+        return finish(ProbeOutcome::Unreachable);
+    pollfd readable{fd, POLLIN, 0};
+    if (::poll(&readable, 1, remainingMs(deadline)) <= 0)
+        return finish(ProbeOutcome::NoAnswer);
+    // Read the reply so that closing ends the link cleanly rather than with a reset.
+    char buffer[512];
+    while (::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+    ::shutdown(fd, SHUT_RDWR);
+    return finish(ProbeOutcome::Answered);
+}
+
+// Asks the server whether it answers at all, within the bound. The Firebird
+// client library cannot be interrupted while it waits for a silent server
+// (and would hold up the end of the process), so this is checked first with a
+// socket of our own. A refused or unknown host is left to the driver, which
+// reports it at once with its own message.
+ProbeOutcome probeServer(const QString &server, const QString &database, int timeoutSeconds)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    QString host = server;
+    QString port = QStringLiteral("3050");
+    const qsizetype slash = server.lastIndexOf(u'/');
+    if (slash > 0) {
+        host = server.left(slash);
+        port = server.mid(slash + 1);
+    }
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    const auto resolution = resolve(host.toUtf8(), port.toUtf8(), deadline);
+    if (!resolution)
+        return ProbeOutcome::NoAnswer;
+    if (!resolution->addresses)
+        return ProbeOutcome::Unreachable;
+    const QByteArray packet = connectPacket(database.toUtf8());
+    ProbeOutcome outcome = ProbeOutcome::Unreachable;
+    for (const addrinfo *a = resolution->addresses; a; a = a->ai_next) {
+        outcome = tryAddress(a, packet, deadline);
+        if (outcome == ProbeOutcome::Answered || remainingMs(deadline) == 0)
+            break;
+    }
+    return outcome;
 }
 
 QAtomicInteger<quint64> connectionCounter;
@@ -141,21 +250,12 @@ bool TConnection::Open(int timeoutSeconds, QString *errorText)
         db.setDatabaseName(database_);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     } else {
-        if (!server_.isEmpty()) {
-            auto probe = startProbe(server_, database_, user_, password_);
-            std::unique_lock lock(probe->mutex);
-            if (!probe->done.wait_for(lock, std::chrono::seconds(timeoutSeconds), [&] { return probe->finished; })) {
-                if (errorText)
-                    *errorText = QStringLiteral("The database server %1 did not answer within %2 seconds.")
-                                     .arg(server_)
-                                     .arg(timeoutSeconds);
-                return false;
-            }
-            if (!probe->ok) {
-                if (errorText)
-                    *errorText = probe->error;
-                return false;
-            }
+        if (!server_.isEmpty() && probeServer(server_, database_, timeoutSeconds) == ProbeOutcome::NoAnswer) {
+            if (errorText)
+                *errorText = QStringLiteral("The database server %1 did not answer within %2 seconds.")
+                                 .arg(server_)
+                                 .arg(timeoutSeconds);
+            return false;
         }
         applyFirebird(db, server_, database_, user_, password_);
     }

@@ -6,6 +6,9 @@
 #include "tquorveldm.h"
 #include "tsqlscript.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
 #include <QStandardPaths>
@@ -67,6 +70,7 @@ private slots:
     void loadersRunOnSQLite();
     void sqlite3ShellAcceptsTheSeed();
     void embeddedDemoDatabaseGivesTheSameLists();
+    void cliListsTheLocalFile();
     void missingFileIsNotOpened();
     void missingTableRaises();
     void scriptSplitting_data();
@@ -164,6 +168,29 @@ void TestLocalCatalogue::embeddedDemoDatabaseGivesTheSameLists()
     QCOMPARE(fromFirebird.organisation, fromSQLite_.organisation);
     // The demo file has the members too.
     QCOMPARE(dm.FindMember(QStringLiteral("abr"), QStringLiteral(" brandt ")).ID, 2);
+}
+
+void TestLocalCatalogue::cliListsTheLocalFile()
+{
+    const QString cli = QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-cli"));
+    QProcess process;
+    process.start(cli, {QStringLiteral("catalogues"), QStringLiteral("--local"), sqlitePath_, QStringLiteral("--json")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QJsonObject all = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    QCOMPARE(all.value(QStringLiteral("MS_REQUEST2")).toArray().size(), fromSQLite_.requests.size());
+    QCOMPARE(all.value(QStringLiteral("MS_SEPARATION")).toArray().first().toObject().value(QStringLiteral("SEPARATION")).toString(),
+             fromSQLite_.separations.first().Separation);
+    QCOMPARE(all.value(QStringLiteral("TOXICITY")).toArray().size(), fromSQLite_.toxicity.size());
+    // Parameter values can be secrets: only names are listed.
+    const QJsonArray organisation = all.value(QStringLiteral("ORGANISATION")).toArray();
+    QVERIFY(organisation.contains(QStringLiteral("SendMail_MS_Pass")));
+    QVERIFY(!organisation.contains(QStringLiteral("ms-forms")));
+
+    QProcess missing;
+    missing.start(cli, {QStringLiteral("catalogues"), QStringLiteral("--local"), dir_.filePath(QStringLiteral("none.s3db"))});
+    QVERIFY(missing.waitForFinished(30000));
+    QCOMPARE(missing.exitCode(), 1);
 }
 
 void TestLocalCatalogue::missingFileIsNotOpened()

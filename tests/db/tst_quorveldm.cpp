@@ -7,8 +7,9 @@
 #include "tquorveldm.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QtTest>
 
 using namespace Quorvel;
@@ -63,6 +64,7 @@ private slots:
     void connectTwiceReopens();
     void wrongPasswordGivesOneMessage();
     void silentServerEndsWithinBound();
+    void silentServerLetsTheProgramEnd();
     void refusedPortGivesOneMessage();
     void setServerStopsWhenUnreachable();
     void setServerOpensControlConnectionOnlyWithAccount();
@@ -180,10 +182,38 @@ void TestQuorvelDM::silentServerEndsWithinBound()
     // Seconds, not the minutes the client library would wait.
     QVERIFY2(elapsed >= 1900 && elapsed < 10000, qPrintable(QString::number(elapsed)));
     QVERIFY(!dm.Connected());
-    // Closing the listener lets the abandoned attempt fail and end.
-    while (QTcpSocket *socket = silent.nextPendingConnection())
-        socket->abort();
-    silent.close();
+}
+
+void TestQuorvelDM::silentServerLetsTheProgramEnd()
+{
+    // A whole program (quorvel-cli) facing a silent server: one message, a
+    // failure, and the process ends promptly instead of hanging in the client
+    // library on its way out.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("site.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Text));
+    ini.write(QStringLiteral("[Database]\nServer = 127.0.0.1/%1\nDatabase = %2\nConnectTimeoutSeconds = 1\n")
+                  .arg(silent.serverPort())
+                  .arg(db_->Path())
+                  .toUtf8());
+    ini.close();
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVEL_SITE_CONFIG"), ini.fileName());
+    cli.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    cli.start(QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-cli")),
+              {QStringLiteral("catalogues")});
+    QVERIFY(cli.waitForFinished(30000));
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(cli.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(cli.exitCode(), 1);
+    const QString errors = QString::fromUtf8(cli.readAllStandardError());
+    QCOMPARE(errors.count(QStringLiteral("Quorvel Connection Error")), 1);
+    QVERIFY(cli.readAllStandardOutput().isEmpty());
 }
 
 void TestQuorvelDM::refusedPortGivesOneMessage()
@@ -220,8 +250,6 @@ void TestQuorvelDM::setServerStopsWhenUnreachable()
     QVERIFY(stopped);
     // The connection error is the one message; the stop adds none.
     QCOMPARE(messages.requests.size(), 1);
-    while (QTcpSocket *socket = silent.nextPendingConnection())
-        socket->abort();
 }
 
 void TestQuorvelDM::setServerOpensControlConnectionOnlyWithAccount()
@@ -236,6 +264,10 @@ void TestQuorvelDM::setServerOpensControlConnectionOnlyWithAccount()
         QVERIFY(dm.Connected());
         QVERIFY(!dm.ControlConnected());
         QCOMPARE(dm.FDConnection1().Server(), db_->Server());
+        // Start-up connects once more right after SetServer.
+        QVERIFY(dm.ConnectInstitute());
+        QVERIFY(dm.FDQueryFormerMembers().Active());
+        QCOMPARE(dm.FDConnection1().DatabaseName(), db_->Path());
     }
     settings.ControlUser = settings.User;
     settings.ControlPassword = settings.Password;
