@@ -15,11 +15,10 @@ cmake --build "$build_dir" -j"$(nproc)" --target quorvel
 program=$root/$build_dir/bin/quorvel
 
 if [[ -z ${QUORVEL_SITE_CONFIG:-} && ! -f $build_dir/bin/site.ini && ! -f /etc/quorvel/site.ini ]]; then
-  demo=${QUORVEL_DEMO_DIR:-$root/$build_dir/demo}
+  demo=$root/$build_dir/demo
+  # Rebuilt when the schema or the seed changed.
+  cmake --build "$build_dir" --target quorvel_demo_database >/dev/null
   mkdir -p "$demo/share" "$demo/config"
-  if [[ ! -f $demo/quorvel-demo.fdb ]]; then
-    bash scripts/demo-database.sh "$demo/quorvel-demo.fdb" >/dev/null
-  fi
   # The version history whose presence on the share means internal use.
   version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   cat >"$demo/share/quorvelversions.xml" <<XML
