@@ -1,6 +1,7 @@
 #include "tfrm_start.h"
 
 #include "iversion.h"
+#include "orderlystop.h"
 #include "pendingstop.h"
 #include "tappsiteconfig.h"
 #include "tfrmspecformmain.h"
@@ -108,7 +109,16 @@ void Tfrm_Start::FormShow()
     centreOnScreen();
     if (main_)
         main_->hide();
-    CheckProgramVersion();
+    try {
+        CheckProgramVersion();
+    } catch (const Quorvel::OrderlyStopRequest &) {
+        throw;
+    } catch (...) {
+        // A faulty settings file is reported by the caller; the splash must
+        // still hand over to the main window instead of staying for good.
+        Timer1->start();
+        throw;
+    }
     Timer1->start();
 }
 

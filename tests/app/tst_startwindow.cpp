@@ -171,6 +171,20 @@ private slots:
         QCOMPARE(db_.calls.count(QStringLiteral("ConnectInstitute")), 1);
     }
 
+    void faultySettingsFileDoesNotHoldTheSplash()
+    {
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        objects->frmSpecFormMain->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("perhaps"));
+        auto *app = qobject_cast<TQuorvelApplication *>(qApp);
+        QVERIFY(app);
+        start->show(); // the check's settings read fails inside the show handler
+        QCOMPARE(messages_.size(), 1);
+        QVERIFY2(messages_.first().text.contains(u"'perhaps'"), qPrintable(messages_.first().text));
+        QVERIFY(start->Timer()->isActive());
+        start->hide();
+    }
+
     void trayExitRunsTheCloseSequence()
     {
         auto objects = create();
