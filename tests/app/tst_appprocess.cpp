@@ -82,6 +82,20 @@ private slots:
         QCOMPARE(run.messages(), QByteArray("File not found!\tLocal Database not found. Program must exit!\n"));
     }
 
+    void malformedSiteConfigurationIsOneMessage()
+    {
+        QTemporaryDir runtime;
+        Run run(runtime.path(), "[Web\nDepartmentPage = https://www.example.org/\n");
+        QProcess p;
+        p.setProcessEnvironment(run.env);
+        p.start(program_, {});
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        const QByteArray messages = run.messages();
+        QCOMPARE(messages.count('\n'), 1);
+        QVERIFY2(messages.contains("site.ini, line 1"), messages.constData());
+    }
+
     void missingTableFileEndsWithZero()
     {
         QTemporaryDir runtime;
