@@ -43,6 +43,16 @@ isql_sysdba() {
   printf '%s' "$out"
 }
 
+# Waits until process PID is gone, up to N tenths of a second.
+wait_gone() {
+  local pid=$1 n=$2
+  for _ in $(seq 1 "$n"); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}
+
 random_password() { head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20; }
 
 setup() {
@@ -65,6 +75,8 @@ setup() {
     done
     server_answers || { log "the server did not come up"; exit 1; }
     echo started >"$state/started-by-fixture"
+    # fbguard writes the server's pid; the guardian is its parent.
+    ps -o ppid= -p "$(cat "$state/fbguard.pid")" | tr -d ' ' >"$state/guardian.pid"
   fi
   echo "$dir" >"$state/clients/$(echo -n "$dir" | md5sum | cut -c1-16)"
   flock -u 9
@@ -168,17 +180,24 @@ SQL
   flock -w 120 9
   rm -f "$state/clients/$(echo -n "$dir" | md5sum | cut -c1-16)"
   if [[ -f $state/started-by-fixture ]] && [[ -z $(ls -A "$state/clients") ]]; then
-    local pid
-    pid=$(cat "$state/fbguard.pid" 2>/dev/null || true)
-    if [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null; then
-      log "stopping the server this fixture started (fbguard $pid)"
-      kill -TERM "$pid"
-      for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-      done
+    local server guard
+    server=$(cat "$state/fbguard.pid" 2>/dev/null || true)
+    guard=$(cat "$state/guardian.pid" 2>/dev/null || true)
+    [[ -n $guard && $(ps -o comm= -p "$guard" 2>/dev/null) == fbguard ]] || guard=
+    if [[ -n $server ]] && kill -0 "$server" 2>/dev/null; then
+      log "stopping the server this fixture started (fbguard $guard, server $server)"
+      # The guardian shuts its server down and does not restart it.
+      if [[ -n $guard ]]; then kill -TERM "$guard" 2>/dev/null || true; else kill -TERM "$server" 2>/dev/null || true; fi
+      if ! wait_gone "$server" 100; then
+        kill -TERM "$server" 2>/dev/null || true
+        if ! wait_gone "$server" 50; then
+          log "the server did not stop; killing it"
+          [[ -z $guard ]] || kill -KILL "$guard" 2>/dev/null || true
+          kill -KILL "$server" 2>/dev/null || true
+        fi
+      fi
     fi
-    rm -f "$state/started-by-fixture" "$state/fbguard.pid"
+    rm -f "$state/started-by-fixture" "$state/fbguard.pid" "$state/guardian.pid"
   fi
 }
 

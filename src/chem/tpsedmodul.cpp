@@ -15,6 +15,16 @@ namespace {
 
 TPSEDModul *theInstance = nullptr;
 
+// Symbols are short: this stays in std::string's inline buffer.
+std::string latin1(const QString &text)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (const QChar c : text)
+        out.push_back(c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?');
+    return out;
+}
+
 const QString elementFields = QStringLiteral("ELEMOZ;ELEMSYM;ELEMNAME;NOISO;ELEMTYPE");
 const QString isotopeFields = QStringLiteral("INDEX;ISOOZ;ISO;ISOSYM;ISOMASS;ISOABUNDAN;ISOVAL;ISODBE");
 
@@ -48,6 +58,7 @@ TPSEDModul::TPSEDModul(const QString &folder)
     colIsoAbundan_ = IsotopDataBase.ColumnIndex(u"IsoAbundan");
     colIndex_ = IsotopDataBase.ColumnIndex(u"Index");
     colIso_ = IsotopDataBase.ColumnIndex(u"Iso");
+    isotopeNumbers_.resize(static_cast<size_t>(std::max(1, IsotopDataBase.RowCount())));
     theInstance = this;
 }
 
@@ -71,7 +82,7 @@ bool TPSEDModul::HasInstance()
 
 bool TPSEDModul::LocateElement(const QString &symbol)
 {
-    return ElementDataBase.Locate(colElemSym_, symbol.toStdString());
+    return ElementDataBase.Locate(colElemSym_, latin1(symbol));
 }
 
 bool TPSEDModul::LocateElement(std::string_view symbol)
@@ -81,17 +92,31 @@ bool TPSEDModul::LocateElement(std::string_view symbol)
 
 bool TPSEDModul::LocateIsotope(const QString &symbol)
 {
-    return IsotopDataBase.Locate(colIsoSym_, symbol.toStdString());
+    return IsotopDataBase.Locate(colIsoSym_, latin1(symbol));
+}
+
+const TPSEDModul::RowNumbers &TPSEDModul::CurrentIsotopeNumbers() const
+{
+    RowNumbers &numbers = isotopeNumbers_[static_cast<size_t>(IsotopDataBase.CurrentRow())];
+    if (!numbers.converted) {
+        RowNumbers converted;
+        converted.mass = TableFloat(IsotopDataBase.Value(colIsoMass_));
+        converted.abundance = TableFloat(IsotopDataBase.Value(colIsoAbundan_));
+        converted.isotope = IsotopDataBase.Integer(colIso_);
+        converted.converted = true;
+        numbers = converted;
+    }
+    return numbers;
 }
 
 double TPSEDModul::IsotopeMass() const
 {
-    return TableFloat(IsotopDataBase.Value(colIsoMass_));
+    return CurrentIsotopeNumbers().mass;
 }
 
 double TPSEDModul::IsotopeAbundance() const
 {
-    return TableFloat(IsotopDataBase.Value(colIsoAbundan_));
+    return CurrentIsotopeNumbers().abundance;
 }
 
 int TPSEDModul::IsotopeIndex() const
@@ -101,7 +126,7 @@ int TPSEDModul::IsotopeIndex() const
 
 int TPSEDModul::IsotopeNumber() const
 {
-    return IsotopDataBase.Integer(colIso_);
+    return CurrentIsotopeNumbers().isotope;
 }
 
 QString TPSEDModul::ElementName() const

@@ -3,6 +3,7 @@
 #include "csvtable.h"
 
 #include <QString>
+#include <vector>
 
 namespace MS {
 
@@ -43,10 +44,21 @@ public:
     QChar DecimalChar;
 
 private:
+    // Table numbers are converted once per row and kept; a text that is no
+    // number still fails at the read that needs it.
+    struct RowNumbers {
+        bool converted = false;
+        double mass = 0;
+        double abundance = 0;
+        int isotope = 0;
+    };
+    const RowNumbers &CurrentIsotopeNumbers() const;
+
     CsvTable ElementDataBase;
     CsvTable IsotopDataBase;
     int colElemSym_, colElemName_, colNoIso_;
     int colIsoSym_, colIsoMass_, colIsoAbundan_, colIndex_, colIso_;
+    mutable std::vector<RowNumbers> isotopeNumbers_;
 };
 
 } // namespace MS

@@ -2,8 +2,12 @@
 #include "orderlystop.h"
 #include "siteconfig.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QDir>
+#include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Quorvel::Cli::CliCommand;
 
@@ -21,7 +25,17 @@ int usage(FILE *out)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // Forms are drawn with fonts, which need a Gui application; no screen is
+    // needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        // Where Qt would otherwise settle with a warning on every run.
+        const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
+        if (::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
+            qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())

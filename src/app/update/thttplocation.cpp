@@ -1,0 +1,162 @@
+#include "thttplocation.h"
+
+#include <curl/curl.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+#include <mutex>
+
+namespace Quorvel {
+
+namespace {
+
+struct Transfer
+{
+    QIODevice *target = nullptr;
+    qint64 written = 0;
+    qint64 maxBytes = 0;
+    bool tooLarge = false;
+    const std::function<void(qint64, qint64)> *progress = nullptr;
+};
+
+size_t writeBody(char *data, size_t size, size_t count, void *userData)
+{
+    auto *transfer = static_cast<Transfer *>(userData);
+    const qint64 n = static_cast<qint64>(size * count);
+    if (transfer->maxBytes > 0 && transfer->written + n > transfer->maxBytes) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    if (transfer->target->write(data, n) != n)
+        return 0;
+    transfer->written += n;
+    return static_cast<size_t>(n);
+}
+
+int progressOf(void *userData, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto *transfer = static_cast<Transfer *>(userData);
+    if (transfer->progress && *transfer->progress)
+        (*transfer->progress)(static_cast<qint64>(received), static_cast<qint64>(total));
+    return 0;
+}
+
+void initialiseCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+THTTPLocation::THTTPLocation() : THTTPLocation(Options())
+{
+}
+
+THTTPLocation::THTTPLocation(Options options) : options_(std::move(options))
+{
+    initialiseCurl();
+}
+
+const char *THTTPLocation::UserAgent()
+{
+    return "Mozilla/3.0 (compatible; Indy Library)";
+}
+
+const char *THTTPLocation::AcceptHeader()
+{
+    return "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8";
+}
+
+bool THTTPLocation::Get(const QString &url, QIODevice *target)
+{
+    lastError_.clear();
+    lastStatus_ = 0;
+    CURL *curl = curl_easy_init();
+    if (!curl) {
+        lastError_ = QStringLiteral("the HTTP client could not be created");
+        return false;
+    }
+    Transfer transfer;
+    transfer.target = target;
+    transfer.maxBytes = options_.maxBytes;
+    transfer.progress = &progress_;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray address = url.toUtf8();
+    const QByteArray caFile = QFile::encodeName(options_.caFile);
+    curl_slist *headers = curl_slist_append(nullptr, AcceptHeader());
+
+    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!options_.caFile.isEmpty()) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+        // Keep the system's authorities trusted beside the extra file.
+        if (QFileInfo(QStringLiteral("/etc/ssl/certs")).isDir())
+            curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+    }
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options_.connectTimeoutSeconds));
+    if (options_.totalTimeoutSeconds > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(options_.totalTimeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.stallSeconds));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressOf);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus_);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+
+    if (code == CURLE_OK)
+        return true;
+    if (transfer.tooLarge)
+        lastError_ = QStringLiteral("%1: the file is larger than %2 bytes").arg(url).arg(options_.maxBytes);
+    else
+        lastError_ = QStringLiteral("%1: %2").arg(url, QString::fromUtf8(errorBuffer[0] ? errorBuffer
+                                                                                   : curl_easy_strerror(code)));
+    return false;
+}
+
+QString THTTPLocation::HTTPLocationLoadFileFromRemote(const QString &aRemotePath, const QString &aRemoteFileName,
+                                                      const QString &aLocalPath, const QString &aLocalFileName)
+{
+    QString url = aRemotePath;
+    if (!url.isEmpty() && !url.endsWith(u'/') && !aRemoteFileName.startsWith(u'/'))
+        url += u'/';
+    url += aRemoteFileName;
+    const QString localFile = QDir(aLocalPath).filePath(aLocalFileName);
+    QSaveFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        lastError_ = QStringLiteral("%1: %2").arg(localFile, file.errorString());
+        return QString();
+    }
+    if (!Get(url, &file)) {
+        file.cancelWriting();
+        return QString();
+    }
+    if (!file.commit()) {
+        lastError_ = QStringLiteral("%1: %2").arg(localFile, file.errorString());
+        return QString();
+    }
+    return localFile;
+}
+
+} // namespace Quorvel

@@ -1,0 +1,117 @@
+// quorvel-cli send-form: mails a form's PDF to its department exactly as the
+// mail window does, printing the same log lines. A form whose mail failed in
+// the program can be sent again this way.
+#include "clicommand.h"
+#include "tquorveldm.h"
+#include "tformmailer.h"
+#include "tmailaccount.h"
+#include "tmailsettings.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using namespace Quorvel::Mail;
+
+constexpr const char *Usage =
+    "usage: quorvel-cli send-form --kind ms|chn FILE.pdf [--login NAME --password-file FILE]\n"
+    "Sends FILE.pdf to the department's service mailbox ([Mail] in the site configuration).\n"
+    "The account is NAME with the first line of FILE as password; without these options it is\n"
+    "deciphered from the organisation parameters \"SendMail_MS_Login\" and \"SendMail_MS_Pass\" of\n"
+    "the institute database. Exit code 0 only when the server accepted the message.\n";
+
+int usageError(const char *what)
+{
+    std::fprintf(stderr, "quorvel-cli send-form: %s\n%s", what, Usage);
+    return 2;
+}
+
+std::optional<QString> readPassword(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString password = QString::fromUtf8(file.readLine());
+    if (password.endsWith(u'\n'))
+        password.chop(1);
+    if (password.endsWith(u'\r'))
+        password.chop(1);
+    return password;
+}
+
+int runSendForm(const QStringList &arguments)
+{
+    QString kind, file, login, passwordFile;
+    bool haveLogin = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == u"--help" || argument == u"-h") {
+            std::printf("%s", Usage);
+            return 0;
+        } else if (argument == u"--kind" && hasValue) {
+            kind = arguments.at(++i).toLower();
+        } else if (argument == u"--login" && hasValue) {
+            login = arguments.at(++i);
+            haveLogin = true;
+        } else if (argument == u"--password-file" && hasValue) {
+            passwordFile = arguments.at(++i);
+        } else if (argument.startsWith(u"--")) {
+            return usageError("unknown option or missing value");
+        } else if (file.isEmpty()) {
+            file = argument;
+        } else {
+            return usageError("only one file can be sent at a time");
+        }
+    }
+    if (kind != u"ms" && kind != u"chn")
+        return usageError("--kind must be ms or chn");
+    if (file.isEmpty())
+        return usageError("the form's PDF file is missing");
+    if (haveLogin != !passwordFile.isEmpty())
+        return usageError("--login and --password-file go together");
+
+    TMailAccount account;
+    if (haveLogin) {
+        const std::optional<QString> password = readPassword(passwordFile);
+        if (!password) {
+            std::fprintf(stderr, "quorvel-cli send-form: the password file %s cannot be read\n",
+                         qUtf8Printable(passwordFile));
+            return 2;
+        }
+        account = TMailAccount{login, *password};
+    } else {
+        // The stored account, as the main window reads it before mailing.
+        Quorvel::TQuorvelDM database;
+        if (!database.ConnectInstitute()) {
+            std::fprintf(stderr, "quorvel-cli send-form: the institute database cannot be reached, so the stored mail "
+                                 "account cannot be read; give --login NAME --password-file FILE\n");
+            return 1;
+        }
+        TMailAccount::Parameters parameters;
+        for (const Quorvel::TParameter &parameter : database.LoadOrganisation())
+            parameters.append({parameter.Name, parameter.Value});
+        account = TMailAccount::FromOrganisationParameters(parameters);
+    }
+
+    const TMailSettings settings = TMailSettings::FromSiteConfig();
+    if (settings.ServiceMailbox.trimmed().isEmpty()) {
+        std::fprintf(stderr, "quorvel-cli send-form: no service mailbox is configured ([Mail] ServiceMailbox "
+                             "in the site configuration)\n");
+        return 1;
+    }
+    QTextStream out(stdout);
+    TFormMailer mailer(settings, [&out](const QString &line) { out << line << Qt::endl; });
+    mailer.SetMailAccount(account.Login, account.Password);
+    const bool sent = mailer.Send(kind == u"ms" ? TDepartment::MS() : TDepartment::CHN(), file);
+    return sent ? 0 : 1;
+}
+
+const Quorvel::Cli::CliCommand command(
+    "send-form", "send-form --kind ms|chn FILE.pdf [--login NAME --password-file FILE]   mail a form's PDF to its department",
+    runSendForm);
+
+} // namespace

@@ -1,0 +1,114 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString cliPath()
+{
+    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-cli"));
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runCli(const QString &program, const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(30000))
+        qFatal("quorvel-cli did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            process.readAllStandardError()};
+}
+
+QList<QJsonObject> jsonLines(const QByteArray &out)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray &line : out.split('\n'))
+        if (!line.isEmpty())
+            objects << QJsonDocument::fromJson(line).object();
+    return objects;
+}
+
+} // namespace
+
+class TestCliFormula : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void jsonCarriesExactlyTheAgreedKeys();
+    void formulasFromStandardInput();
+    void plainOutputUsesTheDisplayRules();
+    void missingTablesStopWithExitCodeZero();
+};
+
+void TestCliFormula::jsonCarriesExactlyTheAgreedKeys()
+{
+    const Run run = runCli(cliPath(), {"formula", "--json", "C6H12O6", "Xy2O"});
+    QCOMPARE(run.exitCode, 1); // one formula was invalid
+    const QList<QJsonObject> results = jsonLines(run.out);
+    QCOMPARE(results.size(), 2);
+
+    const QJsonObject glucose = results[0];
+    QCOMPARE(glucose.keys(), (QStringList{"averageMass", "charge", "composition", "input", "monoMassIUPAC",
+                                          "monoMassLowest", "ok", "text"}));
+    QCOMPARE(glucose["input"].toString(), QStringLiteral("C6H12O6"));
+    QCOMPARE(glucose["ok"].toBool(), true);
+    QCOMPARE(glucose["text"].toString(), QStringLiteral("C6 H12 O6"));
+    QCOMPARE(glucose["charge"].toInt(), 0);
+    QCOMPARE(glucose["monoMassIUPAC"].toDouble(), 6 * 12.0 + 12 * 1.0078250321 + 6 * 15.9949146221);
+    QCOMPARE(glucose["composition"].toObject().keys(), (QStringList{"C", "H", "N", "O"}));
+    QVERIFY(qAbs(glucose["composition"].toObject()["C"].toDouble() - 0.40001) < 1e-5);
+
+    const QJsonObject unknown = results[1];
+    QCOMPARE(unknown.keys(), (QStringList{"errorCaption", "errorMessage", "input", "ok"}));
+    QCOMPARE(unknown["ok"].toBool(), false);
+    QCOMPARE(unknown["errorCaption"].toString(), QStringLiteral("Non Existing Element"));
+    QCOMPARE(unknown["errorMessage"].toString(), QStringLiteral("Error: Xy2 is no Element!"));
+}
+
+void TestCliFormula::formulasFromStandardInput()
+{
+    const Run run = runCli(cliPath(), {"formula", "--json"}, "CH4\n(C12H22O11)2\nCH3COO-\n");
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> results = jsonLines(run.out);
+    QCOMPARE(results.size(), 3);
+    QCOMPARE(results[1]["text"].toString(), QStringLiteral("C24 H44 O22"));
+    QCOMPARE(results[2]["charge"].toInt(), -1);
+}
+
+void TestCliFormula::plainOutputUsesTheDisplayRules()
+{
+    const Run run = runCli(cliPath(), {"formula", "C6H12O6"});
+    QCOMPARE(run.exitCode, 0);
+    const QString out = QString::fromUtf8(run.out);
+    const QString point = QLocale::system().decimalPoint();
+    QVERIFY2(out.contains(QStringLiteral("180") + point + QStringLiteral("0634")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("C 40") + point + QStringLiteral("00 %")), qPrintable(out));
+}
+
+void TestCliFormula::missingTablesStopWithExitCodeZero()
+{
+    QTemporaryDir folder;
+    const QString lonely = QDir(folder.path()).filePath(QStringLiteral("quorvel-cli"));
+    QVERIFY(QFile::copy(cliPath(), lonely));
+    QFile::setPermissions(lonely, QFile::permissions(cliPath()));
+    const Run run = runCli(lonely, {"formula", "CH4"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.contains("missing 'ISOTOPE.csv' - program must terminate!"), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestCliFormula)
+#include "tst_cli_formula.moc"

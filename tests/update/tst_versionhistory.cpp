@@ -1,0 +1,136 @@
+#include "tversionhistory.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Quorvel;
+
+class TestVersionHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip();
+    void currentProduction();
+    void tolerantReading();
+    void rejectsOtherDocuments_data();
+    void rejectsOtherDocuments();
+    void saveReportsFailure();
+};
+
+namespace {
+
+TVersionHistoryEntry entry(const QString &version, TReleaseType type, const QString &download = QString())
+{
+    TVersionHistoryEntry e;
+    e.versionText = version;
+    e.releaseType = type;
+    e.date = QDate(2026, 11, 30);
+    e.download = download;
+    return e;
+}
+
+} // namespace
+
+void TestVersionHistory::roundTrip()
+{
+    TVersionHistory history;
+    TVersionHistoryEntry first = entry(QStringLiteral("4.0.0.1"), TReleaseType::Production,
+                                       QStringLiteral("Quorvel-4.0.0.1-setup.run"));
+    first.sha256 = QString(64, u'a');
+    first.notes = QStringLiteral("New database layout <required> & \"quoted\"\nsecond line: Müller");
+    history.Entries() << first << entry(QStringLiteral("4.1.0.0"), TReleaseType::Beta)
+                      << entry(QStringLiteral("4.2.0.0"), TReleaseType::Alpha);
+    history.Entries()[2].date = QDate();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QuorvelVersions.xml"));
+    QString error;
+    QVERIFY2(history.SaveFile(path, &error), qPrintable(error));
+    const std::optional<TVersionHistory> loaded = TVersionHistory::LoadFile(path, &error);
+    QVERIFY2(loaded, qPrintable(error));
+    QCOMPARE(loaded->Entries().size(), 3);
+    QCOMPARE(loaded->Entries().at(0), first);
+    QVERIFY(*loaded == history);
+}
+
+void TestVersionHistory::currentProduction()
+{
+    TVersionHistory history;
+    history.Entries() << entry(QStringLiteral("3.9.0.0"), TReleaseType::Production)
+                      << entry(QStringLiteral("3.10.0.0"), TReleaseType::Production)
+                      << entry(QStringLiteral("5.0.0.0"), TReleaseType::Beta)
+                      << entry(QStringLiteral("6.x"), TReleaseType::Production)
+                      << entry(QStringLiteral("3.2.0.0"), TReleaseType::Production);
+    const std::optional<TVersionHistoryEntry> production = history.CurrentProduction();
+    QVERIFY(production);
+    QCOMPARE(production->versionText, QStringLiteral("3.10.0.0"));
+
+    TVersionHistory onlyBeta;
+    onlyBeta.Entries() << entry(QStringLiteral("9.0.0.0"), TReleaseType::Beta);
+    QVERIFY(!onlyBeta.CurrentProduction());
+}
+
+// A history written by a newer program (extra elements) or by hand (odd
+// letter case, bad date, unknown type) still reads; nothing unknown becomes
+// a production release.
+void TestVersionHistory::tolerantReading()
+{
+    const QByteArray xml = R"(<?xml version="1.0"?>
+<QuorvelVersionHistory format="2">
+  <Publisher>Institute</Publisher>
+  <Version>
+    <VersionText> 4.0.0.1 </VersionText>
+    <ReleaseType>Production</ReleaseType>
+    <Date>30.11.2026</Date>
+    <Signature><Key>x</Key></Signature>
+    <SHA256>ABCDEF</SHA256>
+  </Version>
+  <Version>
+    <VersionText>5.0.0.0</VersionText>
+    <ReleaseType>gamma</ReleaseType>
+  </Version>
+</QuorvelVersionHistory>)";
+    QString error;
+    const std::optional<TVersionHistory> history = TVersionHistory::FromXml(xml, &error);
+    QVERIFY2(history, qPrintable(error));
+    QCOMPARE(history->Entries().size(), 2);
+    const TVersionHistoryEntry &first = history->Entries().at(0);
+    QCOMPARE(first.versionText, QStringLiteral("4.0.0.1"));
+    QCOMPARE(first.releaseType, TReleaseType::Production);
+    QVERIFY(!first.date.isValid());
+    QCOMPARE(first.sha256, QStringLiteral("abcdef"));
+    QCOMPARE(history->Entries().at(1).releaseType, TReleaseType::Alpha);
+    QCOMPARE(history->CurrentProduction()->versionText, QStringLiteral("4.0.0.1"));
+}
+
+void TestVersionHistory::rejectsOtherDocuments_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("html error page") << QByteArray("<html><body>Login required</body></html>");
+    QTest::newRow("truncated") << QByteArray("<QuorvelVersionHistory><Version><VersionText>4.0");
+    QTest::newRow("not xml") << QByteArray("4.0.0.1");
+}
+
+void TestVersionHistory::rejectsOtherDocuments()
+{
+    QFETCH(QByteArray, document);
+    QString error;
+    QVERIFY(!TVersionHistory::FromXml(document, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestVersionHistory::saveReportsFailure()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing-folder/QuorvelVersions.xml"));
+    TVersionHistory history;
+    history.Entries() << entry(QStringLiteral("1.0.0.0"), TReleaseType::Production);
+    QString error;
+    QVERIFY(!history.SaveFile(path, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestVersionHistory)
+#include "tst_versionhistory.moc"
