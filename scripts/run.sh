@@ -23,9 +23,12 @@ if [[ -z ${QUORVEL_SITE_CONFIG:-} && ! -f $build_dir/bin/site.ini && ! -f /etc/q
   version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
   cat >"$demo/share/quorvelversions.xml" <<XML
 <?xml version="1.0" encoding="UTF-8"?>
-<quorvelversions>
-  <version number="$version" release="production"/>
-</quorvelversions>
+<QuorvelVersionHistory format="1">
+    <Version>
+        <VersionText>$version</VersionText>
+        <ReleaseType>production</ReleaseType>
+    </Version>
+</QuorvelVersionHistory>
 XML
   cat >"$demo/site.ini" <<INI
 ; Demo site configuration written by scripts/run.sh.

@@ -15,6 +15,8 @@
 #include "tfrmspecformmain.h"
 #include "tfrmstructinfo.h"
 #include "tfrmupdate.h"
+#include "tfrmversionhistoryeditor.h"
+#include "tversioncheck.h"
 #include "tpsedmodul.h"
 #include "tquorveldm.h"
 #include "tterminationhandler.h"
@@ -107,6 +109,9 @@ void TAppObjects::Create(const Options &options)
     frmSpecFormMain->SetDatabaseSteps(database);
     frmSpecFormMain->SetStartWindow(frm_Start.get());
     frmSpecFormMain->SetMemberEditor(frmDBEdit.get());
+    frmSpecFormMain->EditProgramVersionsHandler = [this] {
+        TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
+    };
     frm_Start->SetMainWindow(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmSpecFormMain");
 
@@ -117,6 +122,7 @@ void TAppObjects::Create(const Options &options)
 
     // 6. update window
     frmUpdate = std::make_unique<TfrmUpdate>();
+    frm_Start->SetUpdateWindow(frmUpdate.get());
     CreationLog << QStringLiteral("TfrmUpdate");
 
     // 7. about box

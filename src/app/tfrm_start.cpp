@@ -5,6 +5,8 @@
 #include "pendingstop.h"
 #include "tappsiteconfig.h"
 #include "tfrmspecformmain.h"
+#include "tfrmupdate.h"
+#include "tversioncheck.h"
 #include "ui_tfrm_start.h"
 
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-Tfrm_Start::Tfrm_Start(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Tfrm_Start>())
+Tfrm_Start::Tfrm_Start(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::Tfrm_Start>()),
+      JvProgramVersionCheck(std::make_unique<Quorvel::TVersionCheck>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -91,6 +95,11 @@ void Tfrm_Start::SetAboutBox(QDialog *dialog)
     about_ = dialog;
 }
 
+void Tfrm_Start::SetUpdateWindow(TfrmUpdate *window)
+{
+    update_ = window;
+}
+
 void Tfrm_Start::centreOnScreen()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -124,27 +133,30 @@ void Tfrm_Start::FormShow()
 
 void Tfrm_Start::CheckProgramVersion()
 {
-    if (CheckProgramVersionMethod)
+    if (CheckProgramVersionMethod) {
         CheckProgramVersionMethod();
-    else
-        CheckShareFolder();
-}
-
-void Tfrm_Start::CheckShareFolder()
-{
-    if (main_)
-        main_->ReadLocalSettings();
-    const QString location = TAppSiteConfig::ShareLocation();
-    const bool found = !location.isEmpty() && !location.contains(QStringLiteral("://"))
-                       && QFileInfo::exists(QDir(location).filePath(QStringLiteral("quorvelversions.xml")));
-    if (found)
-        SetStatusText(QStringLiteral("UNI interal use ") + QDir::toNativeSeparators(location));
-    else
-        SetStatusText(QStringLiteral("external use "));
-    if (main_)
-        main_->InternalMode = found;
-    const Quorvel::IVersion v = Quorvel::VersionResource::Program().ToIVersion();
-    SetVersionText(v.Major + u'.' + v.Minor + u'.' + v.Release + u'.' + v.Build);
+        return;
+    }
+    if (!main_)
+        return;
+    // On the very first start this writes the settings file's defaults.
+    main_->ReadLocalSettings();
+    const QString localFolder = QDir(main_->DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
+    const Quorvel::TVersionCheckResult result =
+        JvProgramVersionCheck->CheckProgramVersion(main_->ReadServerName(), localFolder);
+    SetStatusText(result.statusText);
+    main_->InternalMode = result.internalMode;
+    SetVersionText(result.versionLabel);
+    for (const auto &[key, value] : result.versionCheckSettings)
+        main_->Settings().WriteString(Quorvel::TVersionCheck::SettingsSection, key, value);
+    // Both end the program after the update window.
+    if (result.mandatoryUpdate && update_)
+        update_->ShowMandatoryUpdate(*JvProgramVersionCheck);
+    if (result.mandatoryUpdate)
+        TfrmUpdate::RunMandatoryUpdate(*JvProgramVersionCheck, this);
+    if (!result.newerOptionalVersion.isEmpty())
+        TfrmUpdate::OfferOptionalUpdate(result.newerOptionalVersion, result.versionLabel,
+                                        JvProgramVersionCheck->Site().downloadPage, this);
 }
 
 void Tfrm_Start::SetStatusText(const QString &text)

@@ -12,6 +12,11 @@ class QTimer;
 class QStatusBar;
 class QDialog;
 class TfrmSpecFormMain;
+class TfrmUpdate;
+
+namespace Quorvel {
+class TVersionCheck;
+}
 
 namespace Ui {
 class Tfrm_Start;
@@ -30,12 +35,13 @@ public:
 
     void SetMainWindow(TfrmSpecFormMain *window);
     void SetAboutBox(QDialog *dialog);
+    void SetUpdateWindow(TfrmUpdate *window);
 
-    // The version check decides the user mode. Until it is plugged in, the
-    // built-in check looks for the version history in a folder share.
+    // Decides the user mode, shows the result and stops the program when a
+    // newer major version is published. Tests may replace it.
     std::function<void()> CheckProgramVersionMethod;
     void CheckProgramVersion();
-    void CheckShareFolder();
+    Quorvel::TVersionCheck &VersionCheck() { return *JvProgramVersionCheck; }
 
     void SetStatusText(const QString &text);
     QString StatusText() const;
@@ -66,6 +72,8 @@ private:
     std::unique_ptr<Ui::Tfrm_Start> ui;
     QPointer<TfrmSpecFormMain> main_;
     QPointer<QDialog> about_;
+    QPointer<TfrmUpdate> update_;
+    std::unique_ptr<Quorvel::TVersionCheck> JvProgramVersionCheck;
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QTimer *Timer1 = nullptr;
     QMenu *PopupMenu1 = nullptr;

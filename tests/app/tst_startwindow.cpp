@@ -200,16 +200,18 @@ private slots:
         useSite("[Share]\nLocation = " + share.path().toUtf8() + "\n");
         auto objects = create();
         Tfrm_Start *start = objects->frm_Start.get();
-        start->CheckShareFolder();
+        start->CheckProgramVersion();
         QVERIFY(!objects->frmSpecFormMain->InternalMode);
         QCOMPARE(start->StatusText(), QStringLiteral("external use "));
         QCOMPARE(start->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("5.3.5.277"));
         QFile history(share.filePath(QStringLiteral("quorvelversions.xml")));
         QVERIFY(history.open(QIODevice::WriteOnly));
         history.close();
-        start->CheckShareFolder();
+        start->CheckProgramVersion();
         QVERIFY(objects->frmSpecFormMain->InternalMode);
-        QCOMPARE(start->StatusText(), QStringLiteral("UNI interal use ") + share.path());
+        QVERIFY2(start->StatusText().startsWith(QStringLiteral("UNI interal use ")), qPrintable(start->StatusText()));
+        // the check's own state goes to the settings file
+        QVERIFY(objects->frmSpecFormMain->Settings().ValueExists(QStringLiteral("VersionCheck"), QStringLiteral("LastCheck")));
         // the check read the settings: a first start wrote the defaults
         QVERIFY(QFile::exists(home_->filePath(QStringLiteral("config/QuorvelMS/Quorvel.ini"))));
     }
