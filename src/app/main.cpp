@@ -19,9 +19,6 @@ int main(int argc, char *argv[])
     int exitCode = 0;
     try {
         TAppObjects objects;
-        // Step 1: the database module (TQuorvelDM) is wired here.
-        // Step 15: the mail window (TfrmMailForm) is wired here:
-        //   objects.CreateMailWindow = [] { return std::make_unique<TfrmMailForm>(); };
         TAppObjects::Options options;
         options.Parameters = QCoreApplication::arguments().mid(1);
         objects.Create(options);

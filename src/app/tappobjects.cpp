@@ -14,6 +14,7 @@
 #include "tfrmpublicationrequest.h"
 #include "tfrmspecformmain.h"
 #include "tfrmstructinfo.h"
+#include "tfrmmailform.h"
 #include "tfrmupdate.h"
 #include "tfrmversionhistoryeditor.h"
 #include "tversioncheck.h"
@@ -160,11 +161,9 @@ void TAppObjects::Create(const Options &options)
     CreationLog << QStringLiteral("TfrmCoworker");
 
     // 15. mail window
-    if (CreateMailWindow) {
-        frmMailForm = CreateMailWindow();
-        frmSpecFormMain->SetMailWindow(frmMailForm.get());
-        CreationLog << QStringLiteral("TfrmMailForm");
-    }
+    frmMailForm = CreateMailWindow ? CreateMailWindow() : std::make_unique<Quorvel::Mail::TfrmMailForm>();
+    frmSpecFormMain->SetMailWindow(frmMailForm.get());
+    CreationLog << QStringLiteral("TfrmMailForm");
 
     // 16. element picker
     frmElementSelection = std::make_unique<TfrmElementSelection>();

@@ -50,6 +50,7 @@ public:
     // TQuorvelDM is created; tests put their own operations here.
     std::function<TDatabaseSteps()> CreateDatabaseModule;
     // Step 15, the mail window (a QWidget with the bool property "Busy").
+    // Left empty, TfrmMailForm is created.
     std::function<std::unique_ptr<QWidget>()> CreateMailWindow;
 
     // Throws OrderlyStopRequest when another instance took over or a table

@@ -60,6 +60,8 @@ private slots:
         options.SingleInstance = false;
         objects.Create(options);
         TfrmSpecFormMain *main = objects.frmSpecFormMain.get();
+        QCOMPARE(objects.frmMailForm->objectName(), QStringLiteral("frmMailForm"));
+        QCOMPARE(objects.frmMailForm->property("Busy"), QVariant(false));
         // Each modal dialog of the road is answered as a newcomer would.
         QTimer answer;
         answer.setInterval(20);
