@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds Quorvel and starts it. Without a site configuration of the institute
+# (QUORVEL_SITE_CONFIG, site.ini beside the program or /etc/quorvel/site.ini)
+# it starts the demo: internal use against the embedded Firebird demo
+# database, with a local folder standing in for the institute's file share.
+# Arguments go to the program ("admin" shows the administration menu).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+bash scripts/install-deps.sh
+build_dir=${QUORVEL_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j"$(nproc)" --target quorvel
+program=$root/$build_dir/bin/quorvel
+
+if [[ -z ${QUORVEL_SITE_CONFIG:-} && ! -f $build_dir/bin/site.ini && ! -f /etc/quorvel/site.ini ]]; then
+  demo=$root/$build_dir/demo
+  # Rebuilt when the schema or the seed changed.
+  cmake --build "$build_dir" --target quorvel_demo_database >/dev/null
+  mkdir -p "$demo/share" "$demo/config"
+  # The version history whose presence on the share means internal use.
+  version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  cat >"$demo/share/quorvelversions.xml" <<XML
+<?xml version="1.0" encoding="UTF-8"?>
+<QuorvelVersionHistory format="1">
+    <Version>
+        <VersionText>$version</VersionText>
+        <ReleaseType>production</ReleaseType>
+    </Version>
+</QuorvelVersionHistory>
+XML
+  cat >"$demo/site.ini" <<INI
+; Demo site configuration written by scripts/run.sh.
+[Database]
+; No server: the embedded engine opens the database file itself.
+Server =
+Database = $demo/quorvel-demo.fdb
+User = QUORVEL
+
+[Share]
+Location = $demo/share
+
+[Web]
+DepartmentPage = https://www.example.org/oc/
+ServicePage = https://www.example.org/oc/ms-service/
+ServicePageCaption = Mass Spectrometry Service
+DownloadPage = https://www.example.org/oc/quorvel/
+SamplePreparationPage = https://www.example.org/oc/ms-service/sample-preparation/
+
+[Institute]
+Name = Institute of Organic Chemistry (demo)
+Code = ZAL
+INI
+  export QUORVEL_SITE_CONFIG=$demo/site.ini
+  # The demo keeps its own settings file, not the user's real one.
+  export XDG_CONFIG_HOME=$demo/config
+  cat <<TXT
+Quorvel demo: database $demo/quorvel-demo.fdb, share $demo/share.
+The demo database needs no server, so its server entry is empty: confirm the
+"No Server Entry" message and close the server dialog with Cancel. Log on
+with the surname Brandt and the NameID ABR (other members: Becker KBE,
+O'Brien SOB).
+TXT
+fi
+
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "No display found: starting Quorvel on a virtual X display (xvfb-run); nothing will be visible." >&2
+  exec xvfb-run -a "$program" "$@"
+fi
+exec "$program" "$@"

@@ -1,0 +1,54 @@
+#include "orderlystop.h"
+#include "pendingstop.h"
+#include "tappobjects.h"
+#include "tfrm_start.h"
+#include "tfrmspecformmain.h"
+#include "tquorvelapplication.h"
+#include "tterminationhandler.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    TQuorvelApplication app(argc, argv);
+    TQuorvelApplication::InstallMessageBoxHandler();
+    // The program ends through the close sequence or an orderly stop, not
+    // when a message box closes while no other window is visible.
+    app.setQuitOnLastWindowClosed(false);
+
+    int exitCode = 0;
+    try {
+        TAppObjects objects;
+        TAppObjects::Options options;
+        options.Parameters = QCoreApplication::arguments().mid(1);
+        objects.Create(options);
+        QObject::connect(objects.frmSpecFormMain.get(), &TfrmSpecFormMain::ProcessEndRequested, &app,
+                         [] { QCoreApplication::exit(Quorvel::OrderlyStop::ExitCode); });
+        // Log-out and kill close the main window like "Exit" when it is in use,
+        // else they end the start-up quietly.
+        TTerminationHandler termination([&objects] {
+            TfrmSpecFormMain *main = objects.frmSpecFormMain.get();
+            if (main->isVisible() && !QApplication::activeModalWidget()) {
+                main->close();
+            } else {
+                Quorvel::PendingStop::Set(Quorvel::OrderlyStopRequest(QString(), QString()));
+                QCoreApplication::exit(Quorvel::OrderlyStop::ExitCode);
+            }
+        });
+        objects.frm_Start->show();
+        // A stop during the first show happened before the loop could end.
+        if (!Quorvel::PendingStop::IsSet())
+            exitCode = app.exec();
+        if (Quorvel::PendingStop::IsSet())
+            exitCode = Quorvel::OrderlyStop::ExitCode;
+    } catch (const Quorvel::OrderlyStopRequest &) {
+        exitCode = Quorvel::OrderlyStop::ExitCode;
+    } catch (const std::exception &e) {
+        TQuorvelApplication::ShowException(QString::fromUtf8(e.what()));
+        exitCode = 0;
+    } catch (...) {
+        TQuorvelApplication::ShowException(QString());
+        exitCode = 0;
+    }
+    return exitCode;
+}

@@ -1,0 +1,183 @@
+#include "tappobjects.h"
+
+#include "orderlystop.h"
+#include "taboutbox.h"
+#include "tappinstances.h"
+#include "tappsiteconfig.h"
+#include "tfrm_settings.h"
+#include "tfrm_start.h"
+#include "tfrmcoworker.h"
+#include "tfrmdbedit.h"
+#include "tfrmelementselection.h"
+#include "tfrmgcprep.h"
+#include "tfrmmissinginfo.h"
+#include "tfrmpublicationrequest.h"
+#include "tfrmspecformmain.h"
+#include "tfrmstructinfo.h"
+#include "tfrmmailform.h"
+#include "tfrmupdate.h"
+#include "tfrmversionhistoryeditor.h"
+#include "tversioncheck.h"
+#include "tpsedmodul.h"
+#include "tquorveldm.h"
+#include "tterminationhandler.h"
+#include "tquorvellogondlg.h"
+
+#include <QCoreApplication>
+
+TAppObjects::TAppObjects() = default;
+
+TAppObjects::~TAppObjects()
+{
+    // Reverse order of creation; the members are declared in creation order,
+    // but the main window's links must go before the windows they point to.
+    frmElementSelection.reset();
+    frmMailForm.reset();
+    frmCoworker.reset();
+    PSEDModul.reset();
+    frmGCPrep.reset();
+    frmStructInfo.reset();
+    frmPublicationRequest.reset();
+    frmMissingInfo.reset();
+    QuorvelLogonDlg.reset();
+    AboutBox.reset();
+    frmUpdate.reset();
+    frm_Settings.reset();
+    frmSpecFormMain.reset();
+    frmDBEdit.reset();
+    frm_Start.reset();
+    JvAppInstances1.reset();
+    QuorvelDM.reset();
+}
+
+void TAppObjects::Create(const Options &options)
+{
+    // 1. database module
+    TDatabaseSteps database;
+    if (CreateDatabaseModule) {
+        database = CreateDatabaseModule();
+    } else {
+        QuorvelDM = std::make_unique<Quorvel::TQuorvelDM>();
+        Quorvel::TQuorvelDM *dm = QuorvelDM.get();
+        database.SetServer = [dm](const QString &server, const QString &name) {
+            dm->SetServer(server, name);
+            TTerminationHandler::Reassert();
+        };
+        database.ConnectInstitute = [dm] {
+            const bool connected = dm->ConnectInstitute();
+            TTerminationHandler::Reassert();
+            return connected;
+        };
+        database.OpenLocalDatabase = [dm] { return dm->OpenLocalDatabase(); };
+        database.CloseAll = [dm] { dm->CloseAll(); };
+        database.FindMember = [dm](const QString &nameID, const QString &surname) { return dm->FindMember(nameID, surname); };
+        database.FindSupervisor = [dm](const QString &nameID) { return dm->FindSupervisor(nameID); };
+        // The tabs fill their choice lists from these once they carry them.
+        database.LoadCatalogueLists = [dm] {
+            dm->LoadToxicity();
+            dm->LoadProperties();
+            dm->LoadPropertiesCHN();
+            dm->LoadPropertiesXPS();
+            dm->LoadXPSExports();
+            dm->LoadPurification();
+            dm->LoadXPSAddExperiments();
+            dm->LoadMSSolvents();
+            dm->LoadMSRequests();
+            dm->LoadMSMethods();
+            dm->LoadMSSeparations();
+        };
+    }
+    CreationLog << QStringLiteral("TQuorvelDM");
+
+    // 2. start window, with the single-instance guard run while it loads
+    if (options.SingleInstance) {
+        JvAppInstances1 = std::make_unique<TAppInstances>();
+        const QString key = options.InstanceKey.isEmpty() ? TAppInstances::DefaultKey() : options.InstanceKey;
+        if (!JvAppInstances1->Check(QStringList(QCoreApplication::applicationFilePath()) + options.Parameters, key))
+            Quorvel::OrderlyStop::Request(QString(), QString());
+        QObject::connect(JvAppInstances1.get(), &TAppInstances::CmdLineReceived, [this] { bringToFront(); });
+    }
+    frm_Start = std::make_unique<Tfrm_Start>();
+    CreationLog << QStringLiteral("Tfrm_Start");
+
+    // 3. member database editor
+    frmDBEdit = std::make_unique<TfrmDBEdit>();
+    CreationLog << QStringLiteral("TfrmDBEdit");
+
+    // 4. main window
+    frmSpecFormMain = std::make_unique<TfrmSpecFormMain>();
+    frmSpecFormMain->SetCommandLine(options.Parameters);
+    frmSpecFormMain->SetDatabaseSteps(database);
+    frmSpecFormMain->SetStartWindow(frm_Start.get());
+    frmSpecFormMain->SetMemberEditor(frmDBEdit.get());
+    frmSpecFormMain->EditProgramVersionsHandler = [this] {
+        TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
+    };
+    frm_Start->SetMainWindow(frmSpecFormMain.get());
+    CreationLog << QStringLiteral("TfrmSpecFormMain");
+
+    // 5. server settings dialog, centred on the main window
+    frm_Settings = std::make_unique<Tfrm_Settings>(frmSpecFormMain.get());
+    frmSpecFormMain->SetSettingsDialog(frm_Settings.get());
+    CreationLog << QStringLiteral("Tfrm_Settings");
+
+    // 6. update window
+    frmUpdate = std::make_unique<TfrmUpdate>();
+    frm_Start->SetUpdateWindow(frmUpdate.get());
+    CreationLog << QStringLiteral("TfrmUpdate");
+
+    // 7. about box
+    AboutBox = std::make_unique<TAboutBox>();
+    frmSpecFormMain->SetAboutBox(AboutBox.get());
+    frm_Start->SetAboutBox(AboutBox.get());
+    CreationLog << QStringLiteral("TAboutBox");
+
+    // 8. logon dialog
+    QuorvelLogonDlg = std::make_unique<TQuorvelLogonDlg>();
+    QuorvelLogonDlg->PracticalCourseModeChanged = [main = frmSpecFormMain.get()](bool on) { main->PracticalCourseMode = on; };
+    frmSpecFormMain->SetLogonDialog(QuorvelLogonDlg.get());
+    CreationLog << QStringLiteral("TQuorvelLogonDlg");
+
+    // 9. contact data dialog, centred on the main window
+    frmMissingInfo = std::make_unique<TfrmMissingInfo>(frmSpecFormMain.get());
+    frmSpecFormMain->SetContactDialog(frmMissingInfo.get());
+    CreationLog << QStringLiteral("TfrmMissingInfo");
+
+    // 10.-12. the MS dialogs
+    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>();
+    CreationLog << QStringLiteral("TfrmPublicationRequest");
+    frmStructInfo = std::make_unique<TfrmStructInfo>();
+    CreationLog << QStringLiteral("TfrmStructInfo");
+    frmGCPrep = std::make_unique<TfrmGCPrep>();
+    frmGCPrep->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
+    CreationLog << QStringLiteral("TfrmGCPrep");
+
+    // 13. element and isotope tables; a missing file stops the program
+    PSEDModul = std::make_unique<MS::TPSEDModul>(options.TableFolder);
+    CreationLog << QStringLiteral("TPSEDModul");
+
+    // 14. new coworker window
+    frmCoworker = std::make_unique<TfrmCoworker>();
+    CreationLog << QStringLiteral("TfrmCoworker");
+
+    // 15. mail window
+    frmMailForm = CreateMailWindow ? CreateMailWindow() : std::make_unique<Quorvel::Mail::TfrmMailForm>();
+    frmSpecFormMain->SetMailWindow(frmMailForm.get());
+    CreationLog << QStringLiteral("TfrmMailForm");
+
+    // 16. element picker
+    frmElementSelection = std::make_unique<TfrmElementSelection>();
+    CreationLog << QStringLiteral("TfrmElementSelection");
+}
+
+void TAppObjects::bringToFront()
+{
+    QWidget *target = frmSpecFormMain && frmSpecFormMain->isVisible() ? static_cast<QWidget *>(frmSpecFormMain.get())
+                                                                       : static_cast<QWidget *>(frm_Start.get());
+    if (!target || !target->isVisible())
+        return;
+    if (target->isMinimized())
+        target->showNormal();
+    target->raise();
+    target->activateWindow();
+}

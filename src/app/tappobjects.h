@@ -1,0 +1,83 @@
+#pragma once
+
+#include "tdatabasesteps.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace MS {
+class TPSEDModul;
+}
+namespace Quorvel {
+class TQuorvelDM;
+}
+class TAppInstances;
+class Tfrm_Start;
+class TfrmDBEdit;
+class TfrmSpecFormMain;
+class Tfrm_Settings;
+class TfrmUpdate;
+class TAboutBox;
+class TQuorvelLogonDlg;
+class TfrmMissingInfo;
+class TfrmPublicationRequest;
+class TfrmStructInfo;
+class TfrmGCPrep;
+class TfrmCoworker;
+class TfrmElementSelection;
+
+// The program's singletons, created in their fixed order and destroyed in the
+// reverse order at the end of the run.
+class TAppObjects
+{
+public:
+    struct Options
+    {
+        QStringList Parameters;   // the command line without the program
+        bool SingleInstance = true;
+        QString InstanceKey;      // empty: TAppInstances::DefaultKey()
+        QString TableFolder;      // empty: the program folder
+    };
+
+    TAppObjects();
+    ~TAppObjects();
+    TAppObjects(const TAppObjects &) = delete;
+    TAppObjects &operator=(const TAppObjects &) = delete;
+
+    // Step 1, the database module. Left empty, the institute database module
+    // TQuorvelDM is created; tests put their own operations here.
+    std::function<TDatabaseSteps()> CreateDatabaseModule;
+    // Step 15, the mail window (a QWidget with the bool property "Busy").
+    // Left empty, TfrmMailForm is created.
+    std::function<std::unique_ptr<QWidget>()> CreateMailWindow;
+
+    // Throws OrderlyStopRequest when another instance took over or a table
+    // file is missing.
+    void Create(const Options &options);
+
+    // Class names in the order the objects were created.
+    QStringList CreationLog;
+
+    std::unique_ptr<Quorvel::TQuorvelDM> QuorvelDM;
+    std::unique_ptr<TAppInstances> JvAppInstances1;
+    std::unique_ptr<Tfrm_Start> frm_Start;
+    std::unique_ptr<TfrmDBEdit> frmDBEdit;
+    std::unique_ptr<TfrmSpecFormMain> frmSpecFormMain;
+    std::unique_ptr<Tfrm_Settings> frm_Settings;
+    std::unique_ptr<TfrmUpdate> frmUpdate;
+    std::unique_ptr<TAboutBox> AboutBox;
+    std::unique_ptr<TQuorvelLogonDlg> QuorvelLogonDlg;
+    std::unique_ptr<TfrmMissingInfo> frmMissingInfo;
+    std::unique_ptr<TfrmPublicationRequest> frmPublicationRequest;
+    std::unique_ptr<TfrmStructInfo> frmStructInfo;
+    std::unique_ptr<TfrmGCPrep> frmGCPrep;
+    std::unique_ptr<MS::TPSEDModul> PSEDModul;
+    std::unique_ptr<TfrmCoworker> frmCoworker;
+    std::unique_ptr<QWidget> frmMailForm;
+    std::unique_ptr<TfrmElementSelection> frmElementSelection;
+
+private:
+    void bringToFront();
+};

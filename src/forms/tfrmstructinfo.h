@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class TfrmStructInfo;
+}
+
+// The structural-information request: consultation acknowledged and the m/z
+// value of the ion to fragment.
+class TfrmStructInfo : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmStructInfo(QWidget *parent = nullptr);
+    ~TfrmStructInfo() override;
+    QString MzText() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+    void cbUnderstandClick();
+    void mzValueChange();
+    void updateOk();
+    std::unique_ptr<Ui::TfrmStructInfo> ui;
+};

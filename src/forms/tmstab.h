@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TMSTab;
+}
+
+// The "Mass Spectrometry" tab page. Holds what the main window's start-up
+// touches so far: the formula field's hints and the sample-return rule.
+class TMSTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMSTab(QWidget *parent = nullptr);
+    ~TMSTab() override;
+
+    enum class SampleReturn { PracticalCourse, Internal, External };
+    void ApplySampleReturnRule(SampleReturn rule);
+
+private:
+    std::unique_ptr<Ui::TMSTab> ui;
+};

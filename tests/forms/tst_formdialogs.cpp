@@ -1,0 +1,163 @@
+#include "messages.h"
+#include "orderlystop.h"
+#include "tfrmelementselection.h"
+#include "tfrmmissinginfo.h"
+#include "tquorvellogondlg.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using Quorvel::MessageRequest;
+
+class TestFormDialogs : public QObject
+{
+    Q_OBJECT
+
+    QList<MessageRequest> messages_;
+
+    static QPushButton *button(QWidget *w, const QString &name)
+    {
+        auto *b = w->findChild<QPushButton *>(name);
+        if (!b)
+            qFatal("no button %s", qPrintable(name));
+        return b;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Quorvel::Messages::SetHandler([this](const MessageRequest &r) {
+            messages_ << r;
+            return Quorvel::MessageAnswer::Ok;
+        });
+    }
+    void init() { messages_.clear(); }
+
+    void logonGivesUpAfterThreeChecks()
+    {
+        TQuorvelLogonDlg dialog;
+        QStringList checked;
+        dialog.CheckUserMethod = [&](const QString &name, const QString &id, bool &valid) {
+            checked << name + u'/' + id;
+            valid = false;
+        };
+        dialog.show();
+        dialog.findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("Demo"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
+        button(&dialog, QStringLiteral("OKBtn"))->click();
+        button(&dialog, QStringLiteral("OKBtn"))->click();
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edSurname"))->text(), QStringLiteral("Demo"));
+        button(&dialog, QStringLiteral("OKBtn"))->click();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(checked.size(), 3);
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edNameID"))->maxLength(), 3);
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edNameID"))->echoMode(), QLineEdit::Password);
+    }
+
+    void practicalCourseChecksWithSupervisorNameID()
+    {
+        TQuorvelLogonDlg dialog;
+        QString seen;
+        bool mode = false;
+        dialog.PracticalCourseModeChanged = [&](bool on) { mode = on; };
+        dialog.CheckUserMethod = [&](const QString &name, const QString &id, bool &valid) {
+            seen = name + u'/' + id;
+            valid = true;
+        };
+        dialog.show();
+        dialog.findChild<QCheckBox *>(QStringLiteral("cbPractCourse"))->setChecked(true);
+        QVERIFY(!dialog.findChild<QLineEdit *>(QStringLiteral("edSurname"))->isEnabled());
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblNameID"))->text(), QStringLiteral("Enter NameID of your supervisor"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("2CD"));
+        button(&dialog, QStringLiteral("OKBtn"))->click();
+        QCOMPARE(seen, QStringLiteral("Praktikum/2CD"));
+        QVERIFY(mode);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+
+    void logonWithoutCheckOperationStops()
+    {
+        TQuorvelLogonDlg dialog;
+        dialog.show();
+        try {
+            QMetaObject::invokeMethod(button(&dialog, QStringLiteral("OKBtn")), "click", Qt::DirectConnection);
+            QFAIL("no stop");
+        } catch (const Quorvel::OrderlyStopRequest &stop) {
+            QCOMPARE(stop.Caption(), QStringLiteral("SEVERE ERROR"));
+            QCOMPARE(stop.Text(), QStringLiteral("No CheckUserMethod - Program must exit!"));
+        }
+        QCOMPARE(messages_.size(), 1);
+    }
+
+    void contactDialogValidates_data()
+    {
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QString>("mail2");
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("differing mails") << "a@b.org" << "a@c.org" << "123" << "Mail Addresses are not identical or empty!";
+        QTest::newRow("empty mail") << "" << "" << "123" << "Mail Addresses are not identical or empty!";
+        QTest::newRow("empty phone") << "a@b.org" << "a@b.org" << "" << "Please enter a phone number!";
+        QTest::newRow("valid") << "a@b.org" << "a@b.org" << "123" << "";
+    }
+
+    void contactDialogValidates()
+    {
+        QFETCH(QString, mail);
+        QFETCH(QString, mail2);
+        QFETCH(QString, phone);
+        QFETCH(QString, message);
+        TfrmMissingInfo dialog;
+        dialog.show();
+        dialog.findChild<QLineEdit *>(QStringLiteral("edMail"))->setText(mail);
+        dialog.findChild<QLineEdit *>(QStringLiteral("edMail2"))->setText(mail2);
+        QTest::keyClicks(dialog.findChild<QLineEdit *>(QStringLiteral("edPhone")), phone + QStringLiteral("x99999"));
+        QCOMPARE(dialog.Phone(), phone.isEmpty() ? QStringLiteral("99999") : (phone + QStringLiteral("99")));
+        dialog.findChild<QLineEdit *>(QStringLiteral("edPhone"))->setText(phone);
+        button(&dialog, QStringLiteral("btnOK"))->click();
+        if (message.isEmpty()) {
+            QVERIFY(messages_.isEmpty());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        } else {
+            QCOMPARE(messages_.size(), 1);
+            QCOMPARE(messages_.first().text, message);
+            QVERIFY(dialog.isVisible());
+        }
+    }
+
+    void elementPickerKeepsSixInClickOrder()
+    {
+        TfrmElementSelection picker;
+        QCOMPARE(picker.findChildren<QPushButton *>().size(), 63 + 2);
+        QCOMPARE(button(&picker, QStringLiteral("BitBtn_W"))->toolTip(), QStringLiteral("Tungsten"));
+        picker.show();
+        for (const char *symbol : {"Fe", "O", "C"})
+            button(&picker, QStringLiteral("BitBtn_") + QLatin1String(symbol))->click();
+        auto *text = picker.findChild<QLineEdit *>(QStringLiteral("leSelElements"));
+        QCOMPARE(text->text(), QStringLiteral("Fe, O, C"));
+        button(&picker, QStringLiteral("BitBtn_O"))->click();
+        QCOMPARE(text->text(), QStringLiteral("Fe, C"));
+        for (const char *symbol : {"Li", "Na", "K", "Rb"})
+            button(&picker, QStringLiteral("BitBtn_") + QLatin1String(symbol))->click();
+        QCOMPARE(picker.Selection.size(), 6);
+        // a seventh element changes nothing
+        button(&picker, QStringLiteral("BitBtn_Bi"))->click();
+        QVERIFY(!button(&picker, QStringLiteral("BitBtn_Bi"))->property("selected").toBool());
+        QCOMPARE(text->text(), QStringLiteral("Fe, C, Li, Na, K, Rb"));
+        // reopening shows the confirmed selection again
+        picker.accept();
+        picker.Selection = QStringList{QStringLiteral("C")};
+        picker.show();
+        QCOMPARE(text->text(), QStringLiteral("C"));
+        QVERIFY(button(&picker, QStringLiteral("BitBtn_C"))->property("selected").toBool());
+        QVERIFY(!button(&picker, QStringLiteral("BitBtn_Fe"))->property("selected").toBool());
+    }
+};
+
+QTEST_MAIN(TestFormDialogs)
+#include "tst_formdialogs.moc"

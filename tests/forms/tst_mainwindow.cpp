@@ -1,0 +1,540 @@
+#include "fakedatabase.h"
+#include "imembereditor.h"
+#include "messages.h"
+#include "orderlystop.h"
+#include "siteconfig.h"
+#include "tfrmmissinginfo.h"
+#include "tfrmspecformmain.h"
+#include "tinifile.h"
+#include "tquorvellogondlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using Quorvel::MessageRequest;
+
+namespace {
+
+// The server dialog as the application builds it: two named fields, OK, Cancel.
+class ServerDialog : public QDialog
+{
+public:
+    ServerDialog()
+    {
+        auto *layout = new QVBoxLayout(this);
+        server = new QLineEdit(this);
+        server->setObjectName(QStringLiteral("edServer"));
+        database = new QLineEdit(this);
+        database->setObjectName(QStringLiteral("edDBName"));
+        layout->addWidget(server);
+        layout->addWidget(database);
+    }
+    QLineEdit *server;
+    QLineEdit *database;
+};
+
+class RecordingEditor : public IMemberEditor
+{
+public:
+    QStringList calls;
+    QDialog dialog;
+    void OpenEditorConnection(const QString &server, const QString &database) override
+    {
+        calls << server + u'/' + database;
+    }
+    QDialog *EditorDialog() override { return &dialog; }
+};
+
+// Runs `action` on the next modal dialog that opens.
+void onNextModal(std::function<void(QDialog *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        action(dialog);
+    });
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *config_ = nullptr;
+    QList<MessageRequest> messages_;
+    FakeDatabase db_;
+    std::unique_ptr<TfrmSpecFormMain> main_;
+    std::unique_ptr<ServerDialog> serverDialog_;
+    std::unique_ptr<TQuorvelLogonDlg> logon_;
+    std::unique_ptr<TfrmMissingInfo> contact_;
+    RecordingEditor editor_;
+
+    QString settingsFile() const { return config_->filePath(QStringLiteral("QuorvelMS/Quorvel.ini")); }
+    void writeSettings(const QByteArray &text)
+    {
+        QDir().mkpath(config_->filePath(QStringLiteral("QuorvelMS")));
+        QFile f(settingsFile());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray readSettings() const
+    {
+        QFile f(settingsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void makeWindow()
+    {
+        main_ = std::make_unique<TfrmSpecFormMain>();
+        serverDialog_ = std::make_unique<ServerDialog>();
+        logon_ = std::make_unique<TQuorvelLogonDlg>();
+        contact_ = std::make_unique<TfrmMissingInfo>();
+        main_->SetDatabaseSteps(db_.Steps());
+        main_->SetSettingsDialog(serverDialog_.get());
+        main_->SetLogonDialog(logon_.get());
+        main_->SetContactDialog(contact_.get());
+        main_->SetMemberEditor(&editor_);
+    }
+    template<class T> T *child(const char *name) const
+    {
+        T *found = main_->findChild<T *>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (const auto &m : messages_)
+            out << m.caption + u':' + m.text;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Quorvel::Messages::SetHandler([this](const MessageRequest &r) {
+            messages_ << r;
+            return Quorvel::MessageAnswer::Ok;
+        });
+    }
+
+    void init()
+    {
+        delete config_;
+        config_ = new QTemporaryDir;
+        qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
+        qunsetenv("QUORVEL_SITE_CONFIG");
+        Quorvel::SiteConfig::Reload();
+        messages_.clear();
+        db_ = FakeDatabase();
+        TfrmSpecFormMain::CheckUserCalls = 0;
+        editor_.calls.clear();
+        makeWindow();
+    }
+
+    void cleanup()
+    {
+        main_.reset();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void firstStartWritesDefaultsBeforeTheDatabaseOpens()
+    {
+        QByteArray atConnect;
+        db_.onSetServer = [&] { atConnect = readSettings(); };
+        main_->SetDatabaseSteps(db_.Steps());
+        main_->InternalMode = true;
+        onNextModal([](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("Demo"));
+            d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
+            d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        });
+        main_->FormShow();
+        QCOMPARE(atConnect, QByteArray("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\n"
+                                       "DBServerName=localhost\nDBName=ZAL-DB\n"));
+        QCOMPARE(db_.calls.first(), QStringLiteral("SetServer(localhost,ZAL-DB)"));
+        QCOMPARE(editor_.calls, QStringList{QStringLiteral("localhost/ZAL-DB")});
+    }
+
+    void builtInServerComesFromTheSiteConfiguration()
+    {
+        QTemporaryDir dir;
+        QFile site(dir.filePath(QStringLiteral("site.ini")));
+        QVERIFY(site.open(QIODevice::WriteOnly));
+        site.write("[Database]\nServer = db.institute.example\n");
+        site.close();
+        qputenv("QUORVEL_SITE_CONFIG", site.fileName().toUtf8());
+        Quorvel::SiteConfig::Reload();
+        makeWindow();
+        main_->ReadLocalSettings();
+        QCOMPARE(main_->ServerName, QStringLiteral("db.institute.example"));
+        QCOMPARE(main_->DatabaseName, QStringLiteral("ZAL-DB"));
+    }
+
+    void rememberedUser_data()
+    {
+        QTest::addColumn<QByteArray>("remUser");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("yes lower case") << QByteArray("yes") << true;
+        QTest::newRow("TRUE") << QByteArray("TRUE") << true;
+        QTest::newRow("Y") << QByteArray("Y") << true;
+        QTest::newRow("number 2") << QByteArray("2") << true;
+        QTest::newRow("FALSE with stored names") << QByteArray("FALSE") << false;
+        QTest::newRow("no") << QByteArray("no") << false;
+        QTest::newRow("0") << QByteArray("0") << false;
+    }
+
+    void rememberedUser()
+    {
+        QFETCH(QByteArray, remUser);
+        QFETCH(bool, remembered);
+        writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=" + remUser
+                      + "\nStoredUserName=Demo\nStoredUserID=1AB\nDBServerName=srv\nDBName=ZAL-DB\n");
+        main_->ReadLocalSettings();
+        QCOMPARE(main_->RememberUser, remembered);
+        QCOMPARE(main_->RememberedUserName, remembered ? QStringLiteral("Demo") : QString());
+        QCOMPARE(main_->RememberedUserID, remembered ? QStringLiteral("1AB") : QString());
+        QCOMPARE(main_->ServerName, QStringLiteral("srv"));
+        if (!remembered) {
+            // The next close overwrites the stored names with empty values.
+            main_->close();
+            const QByteArray after = readSettings();
+            QVERIFY(after.contains("RemUser=FALSE\nStoredUserName=\nStoredUserID=\n"));
+        }
+    }
+
+    void invalidBooleanIsAClearErrorAndStopsTheShowSequence()
+    {
+        writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=maybe\nDBServerName=srv\nDBName=ZAL-DB\n");
+        main_->InternalMode = true;
+        try {
+            main_->FormShow();
+            QFAIL("no error");
+        } catch (const Quorvel::IniReadError &e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(text.contains(u"'maybe'") && text.contains(u"RemUser"), qPrintable(text));
+        }
+        QVERIFY(db_.calls.isEmpty());
+    }
+
+    void forgetRememberMeThenClose()
+    {
+        writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Demo\nStoredUserID=1AB\nDBServerName=srv\nDBName=ZAL-DB\n");
+        main_->InternalMode = true;
+        main_->FormShow(); // remembered logon, no dialog
+        QVERIFY(db_.calls.contains(QStringLiteral("FindMember(1AB,Demo)")));
+        QVERIFY(child<QLabel>("lblName")->isVisibleTo(main_.get()));
+        child<QAction>("ForgetRememberMe1")->trigger();
+        QVERIFY(main_->close());
+        QVERIFY(readSettings().contains("RemUser=FALSE\nStoredUserName=\nStoredUserID=\n"));
+        // the next start asks again: the logon dialog opens, cancelled it stops
+        makeWindow();
+        main_->InternalMode = true;
+        bool logonShown = false;
+        onNextModal([&](QDialog *d) {
+            logonShown = d == logon_.get();
+            d->reject();
+        });
+        QVERIFY_THROWS_EXCEPTION(Quorvel::OrderlyStopRequest, main_->FormShow());
+        QVERIFY(logonShown);
+        QCOMPARE(messages_.last().caption, QStringLiteral("LOGON FAILURE"));
+        QCOMPARE(messages_.last().text, QStringLiteral("Program must exit!"));
+    }
+
+    void emptyServerShowsNoServerEntryAndTheDialog()
+    {
+        writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nDBServerName=\nDBName=\n");
+        main_->InternalMode = true;
+        main_->ReadLocalSettings();
+        bool dialogShown = false;
+        onNextModal([&](QDialog *d) {
+            dialogShown = d == serverDialog_.get();
+            QCOMPARE(serverDialog_->server->text(), QString());
+            d->reject();
+        });
+        main_->SetupDataAndMode();
+        QVERIFY(dialogShown);
+        QCOMPARE(captions().first(),
+                 QStringLiteral("Error:Error: No Server Entry - Please enter Server Name\rAdministrative rights are necessary!"));
+        QCOMPARE(db_.calls, (QStringList{QStringLiteral("ConnectInstitute"), QStringLiteral("LoadCatalogueLists")}));
+        QVERIFY(editor_.calls.isEmpty());
+    }
+
+    void serverDialogStoresEmptyValuesAndApplyReconnects()
+    {
+        writeSettings("[Quorvel]\nFirstStart=FALSE\nDBServerName=old\nDBName=ZAL-DB\n");
+        main_->InternalMode = true;
+        main_->ReadLocalSettings();
+        onNextModal([this](QDialog *d) {
+            QCOMPARE(serverDialog_->server->text(), QStringLiteral("old"));
+            serverDialog_->server->clear();
+            serverDialog_->database->clear();
+            d->accept();
+        });
+        main_->ShowServerSettings();
+        QVERIFY(readSettings().contains("DBServerName=\nDBName=\n"));
+        QCOMPARE(main_->ServerName, QStringLiteral("old")); // store only
+        QVERIFY(db_.calls.isEmpty());
+
+        onNextModal([this](QDialog *d) {
+            serverDialog_->server->setText(QStringLiteral("new-host"));
+            serverDialog_->database->setText(QStringLiteral("/data/zal.fdb"));
+            d->accept();
+        });
+        main_->ShowServerSettingsAndApply();
+        QCOMPARE(db_.calls.first(), QStringLiteral("SetServer(new-host,/data/zal.fdb)"));
+        QVERIFY(readSettings().contains("DBServerName=new-host\nDBName=/data/zal.fdb\n"));
+
+        db_.calls.clear();
+        onNextModal([](QDialog *d) { d->reject(); });
+        main_->ShowServerSettingsAndApply();
+        QVERIFY(db_.calls.isEmpty());
+    }
+
+    void deletingTheFileMakesAFirstStart()
+    {
+        main_->ReadLocalSettings();
+        QVERIFY(QFile::exists(settingsFile()));
+        main_->WriteServerSettings(QStringLiteral("elsewhere"), QStringLiteral("X"));
+        QVERIFY(QFile::remove(settingsFile()));
+        main_->ReadLocalSettings();
+        QCOMPARE(main_->ServerName, QStringLiteral("localhost"));
+        QVERIFY(readSettings().startsWith("[Quorvel]\nFirstStart=FALSE\n"));
+    }
+
+    void menusAndTabsByMode_data()
+    {
+        QTest::addColumn<QStringList>("parameters");
+        QTest::addColumn<bool>("internal");
+        QTest::addColumn<bool>("administration");
+        QTest::addColumn<bool>("serverItems");
+        QTest::addColumn<bool>("allTabs");
+        QTest::newRow("admin internal") << QStringList{QStringLiteral("admin")} << true << true << true << true;
+        QTest::newRow("admin external") << QStringList{QStringLiteral("admin")} << false << false << false << false;
+        QTest::newRow("internal") << QStringList{} << true << false << true << true;
+        QTest::newRow("external") << QStringList{} << false << false << false << false;
+        QTest::newRow("Admin is not admin") << QStringList{QStringLiteral("Admin")} << true << false << true << true;
+        QTest::newRow("admin as later parameter") << QStringList{QStringLiteral("-x"), QStringLiteral("admin")} << true << true << true << true;
+    }
+
+    void menusAndTabsByMode()
+    {
+        QFETCH(QStringList, parameters);
+        QFETCH(bool, internal);
+        QFETCH(bool, administration);
+        QFETCH(bool, serverItems);
+        QFETCH(bool, allTabs);
+        main_->SetCommandLine(parameters);
+        main_->InternalMode = internal;
+        QSignalSpy trayAdmin(main_.get(), &TfrmSpecFormMain::AdministrationVisibilityChanged);
+        main_->ReadLocalSettings();
+        main_->SetupDataAndMode();
+        QCOMPARE(child<QMenu>("mnu_Administration")->menuAction()->isVisible(), administration);
+        QCOMPARE(trayAdmin.last().at(0).toBool(), administration);
+        QCOMPARE(child<QAction>("ForgetRememberMe1")->isVisible(), serverItems);
+        QCOMPARE(child<QAction>("Server1")->isVisible(), serverItems);
+        QVERIFY(child<QMenu>("mnu_Settings")->menuAction()->isVisible());
+        QVERIFY(child<QAction>("EditContactData1")->isVisible());
+        QVERIFY(!child<QAction>("EditDatabase1")->isEnabled());
+        QTabWidget *tabs = child<QTabWidget>("PageControl1");
+        QCOMPARE(tabs->count(), 4);
+        QVERIFY(tabs->isTabVisible(0));
+        QVERIFY(!tabs->isTabVisible(1));
+        QCOMPARE(tabs->widget(1)->objectName(), QStringLiteral("TabSheet_NMR"));
+        QCOMPARE(tabs->isTabVisible(2), allTabs);
+        QCOMPARE(tabs->isTabVisible(3), allTabs);
+        QCOMPARE(db_.calls.contains(QStringLiteral("OpenLocalDatabase")), !internal);
+    }
+
+    void firstTabIsActiveAfterStart()
+    {
+        child<QTabWidget>("PageControl1")->setCurrentIndex(3);
+        main_->FormShow(); // external: user file
+        QCOMPARE(child<QTabWidget>("PageControl1")->currentIndex(), 0);
+        QCOMPARE(main_->ProgramVersionText, QStringLiteral("Quorvel MS Version 5.3.5.277"));
+        // external users get no sample return
+        QVERIFY(!child<QCheckBox>("cbSampleReturn")->isVisibleTo(main_.get()));
+        QCOMPARE(child<QLabel>("lblNoSampleReturn")->toolTip(), QStringLiteral("No sample return available for external users!"));
+        QVERIFY(!child<QLabel>("lbl_LastSpec")->isVisibleTo(main_.get()));
+    }
+
+    void closeIsRefusedWhileTheMailWindowIsBusy()
+    {
+        QWidget mail;
+        mail.setObjectName(QStringLiteral("frmMailForm"));
+        mail.setProperty("Busy", true);
+        main_->SetMailWindow(&mail);
+        main_->show(); // runs the show sequence (external user)
+        QVERIFY(db_.calls.contains(QStringLiteral("ReadExternalUser")));
+        main_->RememberUser = true;
+        main_->RememberedUserName = QStringLiteral("Demo");
+        main_->RememberedUserID = QStringLiteral("1AB");
+        QSignalSpy end(main_.get(), &TfrmSpecFormMain::ProcessEndRequested);
+        QSignalSpy tray(main_.get(), &TfrmSpecFormMain::HideTrayIconRequested);
+        const QByteArray before = readSettings();
+        QVERIFY(!main_->close());
+        QVERIFY(main_->isVisible());
+        QCOMPARE(readSettings(), before);
+        QCOMPARE(end.count(), 0);
+
+        mail.setProperty("Busy", false);
+        QVERIFY(main_->close());
+        QCOMPARE(end.count(), 1);
+        QCOMPARE(tray.count(), 1);
+        QVERIFY(db_.calls.contains(QStringLiteral("CloseAll")));
+        const QByteArray after = readSettings();
+        QVERIFY2(after.contains("RemUser=TRUE\nStoredUserName=Demo\nStoredUserID=1AB\n"), after.constData());
+        const QSize desk = main_->screen()->size();
+        const QByteArray sized = QStringLiteral("NormPos(%1x%2)=").arg(desk.width()).arg(desk.height()).toUtf8();
+        QVERIFY2(after.contains("\n[frmMain]\nShowCmd=1\nFlags=0\nPixelsPerInch="), after.constData());
+        QVERIFY(after.contains("\nNormPos=") && after.contains(sized));
+        QVERIFY(after.contains("\nMinMaxPos=") && after.contains("MinMaxPos("));
+    }
+
+    void placementPrefersTheKeyOfThisDesktopSize()
+    {
+        const QSize desk = main_->screen()->size();
+        writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,20,683,956\n"
+                                     "NormPos(%1x%2)=30,40,703,976\n[frmMain2]\nNormPos=1,1,2,2\n")
+                          .arg(desk.width()).arg(desk.height()).toUtf8());
+        main_->RestorePlacement();
+        QCOMPARE(main_->geometry(), QRect(30, 40, 673, 936));
+        writeSettings("[frmMain]\nNormPos=10,20,683,956\nNormPos(1x1)=0,0,5,5\n");
+        main_->RestorePlacement();
+        QCOMPARE(main_->geometry(), QRect(10, 20, 673, 936));
+    }
+
+    void wheelScrollsTheWholeWindow_data()
+    {
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("down one notch") << -120 << 124;
+        QTest::newRow("up one notch") << 120 << 76;
+        QTest::newRow("small delta truncates toward zero") << -7 << 101;
+        QTest::newRow("tiny delta") << 4 << 100;
+    }
+
+    void wheelScrollsTheWholeWindow()
+    {
+        QFETCH(int, delta);
+        QFETCH(int, expected);
+        main_->resize(673, 400);
+        main_->show();
+        QScrollBar *bar = child<QScrollArea>("ScrollBox")->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(100);
+        // The wheel over any control of the window scrolls the window.
+        QWidget *target = child<QLineEdit>("edFormula");
+        QWheelEvent wheel(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &wheel);
+        QCOMPARE(bar->value(), expected);
+        main_->hide();
+    }
+
+    void orderlyStopsOfTheShowSequence_data()
+    {
+        QTest::addColumn<bool>("internal");
+        QTest::addColumn<bool>("connect");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("institute database not reachable") << true << false << true << "Quorvel Connection Error" << "";
+        QTest::newRow("local database missing") << false << true << false << "File not found!"
+                                                << "Local Database not found. Program must exit!";
+        QTest::newRow("remembered logon fails") << true << true << true << "LOGON FAILURE" << "Program must exit!";
+    }
+
+    void orderlyStopsOfTheShowSequence()
+    {
+        QFETCH(bool, internal);
+        QFETCH(bool, connect);
+        QFETCH(bool, local);
+        QFETCH(QString, caption);
+        QFETCH(QString, text);
+        writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Nobody\nStoredUserID=9ZZ\nDBServerName=srv\nDBName=db\n");
+        db_.connectResult = connect;
+        db_.localResult = local;
+        main_->SetDatabaseSteps(db_.Steps());
+        main_->InternalMode = internal;
+        try {
+            main_->FormShow();
+            QFAIL("no orderly stop");
+        } catch (const Quorvel::OrderlyStopRequest &stop) {
+            QCOMPARE(stop.Caption(), caption);
+            QCOMPARE(stop.Text(), text);
+        }
+        QVERIFY(!db_.calls.contains(QStringLiteral("LoadCatalogueLists")) || caption == u"LOGON FAILURE");
+        // The remember-me state is not written by a stop.
+        QVERIFY(readSettings().contains("StoredUserName=Nobody"));
+    }
+
+    void setServerErrorIsSwallowedAndSkipsTheEditor()
+    {
+        writeSettings("[Quorvel]\nFirstStart=FALSE\nDBServerName=srv\nDBName=db\n");
+        db_.setServerThrows = true;
+        main_->SetDatabaseSteps(db_.Steps());
+        main_->InternalMode = true;
+        main_->ReadLocalSettings();
+        main_->SetupDataAndMode();
+        QCOMPARE(db_.calls, (QStringList{QStringLiteral("SetServer(srv,db)"), QStringLiteral("ConnectInstitute"),
+                                          QStringLiteral("LoadCatalogueLists")}));
+        QVERIFY(editor_.calls.isEmpty());
+    }
+
+    void logonWithRememberMeIsStoredAtClose()
+    {
+        main_->InternalMode = true;
+        onNextModal([](QDialog *d) {
+            d->findChild<QCheckBox *>(QStringLiteral("cbPractCourse"))->setChecked(true);
+            d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
+            d->findChild<QCheckBox *>(QStringLiteral("cbRemember"))->setChecked(true);
+            d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        });
+        main_->FormShow();
+        QCOMPARE(main_->CurrentUser.Group, QStringLiteral("PRA"));
+        QCOMPARE(main_->RememberedUserName, QStringLiteral("PRAKTIKUM"));
+        QVERIFY(main_->close());
+        QVERIFY(readSettings().contains("RemUser=TRUE\nStoredUserName=PRAKTIKUM\nStoredUserID=1AB\n"));
+    }
+
+    void constructionDefaults()
+    {
+        QCOMPARE(main_->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(main_->size(), QSize(673, 936));
+        QVERIFY(!(main_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(main_->WorkFolder.endsWith(QStringLiteral("/QuorvelMS/")));
+        QVERIFY(QDir(main_->WorkFolder).exists());
+        QVERIFY(QDir(main_->DesktopFolder).exists());
+        QVERIFY(main_->TemplateFileMS.endsWith(QStringLiteral("/QuorvelMS_MS.fr3")));
+        QCOMPARE(child<QLineEdit>("edFormula")->toolTip(),
+                 QStringLiteral("enter empirical formula; parenthesis are allowed, i.e. '(C12H22O11)2'\n"
+                                "enter ^ and isotope no for special isotopes"));
+        QCOMPARE(child<QLabel>("lblFormula")->toolTip(), QStringLiteral("E.g. C12H22O11, interpretation is case sensitive!"));
+        QVERIFY(!child<QWidget>("QRBarCode1")->isVisibleTo(main_.get()));
+        for (const char *name : {"lblName", "lblGroup", "lbl_Phone", "lbl_eMail", "lbl_LastSpec", "lblPhonelbl", "lblEmaillbl", "lbl_ExpTitle"})
+            QVERIFY2(!child<QLabel>(name)->isVisibleTo(main_.get()), name);
+        QCOMPARE(main_->DefaultDatabaseName, QStringLiteral("ZAL-DB"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
