@@ -89,7 +89,7 @@ int runSendForm(const QStringList &arguments)
         if (!database.ConnectInstitute()) {
             std::fprintf(stderr, "quorvel-cli send-form: the institute database cannot be reached, so the stored mail "
                                  "account cannot be read; give --login NAME --password-file FILE\n");
-            return 1;
+            return 2;
         }
         TMailAccount::Parameters parameters;
         for (const Quorvel::TParameter &parameter : database.LoadOrganisation())
