@@ -72,6 +72,9 @@ void TAppObjects::Create(const Options &options)
         database.CloseAll = [dm] { dm->CloseAll(); };
         database.FindMember = [dm](const QString &nameID, const QString &surname) { return dm->FindMember(nameID, surname); };
         database.FindSupervisor = [dm](const QString &nameID) { return dm->FindSupervisor(nameID); };
+        database.ReadExternalUser = [](const QString &folder, Quorvel::TUser &user) {
+            return Quorvel::TQuorvelDM::ReadExternalUser(folder, user);
+        };
         // The tabs fill their choice lists from these once they carry them.
         database.LoadCatalogueLists = [dm] {
             dm->LoadToxicity();

@@ -4,7 +4,9 @@
 #include "messages.h"
 #include "orderlystop.h"
 #include "programfolder.h"
+#include "tuserdatafile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -159,6 +161,16 @@ bool TQuorvelDM::OpenLocalDatabaseFile(const QString &path)
         return false;
     deactivateQueries();
     return true;
+}
+
+bool TQuorvelDM::ReadExternalUser(const QString &folder, TUser &user)
+{
+    return TUserDataFile::ReadFile(QDir(folder).filePath(QString::fromLatin1(TUserDataFile::FileName)), user);
+}
+
+QString TQuorvelDM::UserDataDigest(const QString &text)
+{
+    return TUserDataFile::Digest(text);
 }
 
 // Catalogues ---------------------------------------------------------------

@@ -40,6 +40,12 @@ public:
     void SetServer(const QString &server, const QString &database);
     bool OpenLocalDatabase();
     bool OpenLocalDatabaseFile(const QString &path);
+
+    // External users: the user file "UserData.ini" in folder (with or without
+    // a trailing separator). Fills user from the file and tells whether it
+    // exists and its digest matches.
+    static bool ReadExternalUser(const QString &folder, TUser &user);
+    static QString UserDataDigest(const QString &text);
     bool Connected() const;
     bool ControlConnected() const;
     const TConnection &FDConnection1() const { return connection_; }

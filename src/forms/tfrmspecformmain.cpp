@@ -323,7 +323,8 @@ void TfrmSpecFormMain::FormShow()
             }
         }
     } else {
-        if (db_.ReadExternalUser && db_.ReadExternalUser(QDir(DesktopFolder).filePath(QStringLiteral("QuorvelVersions")), CurrentUser)) {
+        const QString versions = QDir(DesktopFolder).filePath(QStringLiteral("QuorvelVersions")) + u'/';
+        if (db_.ReadExternalUser && db_.ReadExternalUser(versions, CurrentUser)) {
             ShowUserData();
         } else {
             ClearUserData();
@@ -454,6 +455,11 @@ void TfrmSpecFormMain::ShowUserData()
     ui->lbl_LastSpec->setText(InternalMode ? CurrentUser.LastMS : QString());
     ui->lbl_LastSpec->setVisible(InternalMode);
     ui->lbl_ExpTitle->setVisible(InternalMode);
+    // The sample names start with the NameID; the tabs that carry a sample
+    // name field get the prefix.
+    for (const char *field : {"ed_SampleNameMS", "ed_SampleNameCHN", "ed_SampleNameXPS"})
+        if (auto *edit = findChild<QLineEdit *>(QLatin1String(field)))
+            edit->setText(CurrentUser.NameID + u'-');
 }
 
 void TfrmSpecFormMain::ClearUserData()

@@ -17,12 +17,23 @@ TfrmMissingInfo::TfrmMissingInfo(QWidget *parent) : QDialog(parent), ui(std::mak
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] {
         btnOKClick();
-        if (result() != QDialog::Accepted)
+        if (result() != QDialog::Accepted) {
+            closingByCancel_ = true;
             reject();
+            closingByCancel_ = false;
+        }
     });
 }
 
 TfrmMissingInfo::~TfrmMissingInfo() = default;
+
+void TfrmMissingInfo::reject()
+{
+    if (closingByCancel_)
+        QDialog::reject();
+    else if (!ui->btnCancel->isHidden())
+        ui->btnCancel->click();
+}
 
 QString TfrmMissingInfo::EMail() const
 {

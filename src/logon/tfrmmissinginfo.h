@@ -27,8 +27,14 @@ public:
     void SetCancelVisible(bool visible);
     void SetAskSupervisor(bool visible);
 
+public slots:
+    // Escape works like the cancel button while it is shown, and does nothing
+    // while it is hidden.
+    void reject() override;
+
 private:
     void btnOKClick();
+    bool closingByCancel_ = false;
 
     std::unique_ptr<Ui::TfrmMissingInfo> ui;
 };

@@ -1,0 +1,145 @@
+#include "tlocaldatabaseexport.h"
+
+#include "databaseerror.h"
+
+#include <QFile>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace Quorvel {
+
+namespace {
+
+QString quoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+QString sqliteType(const QMetaType &type)
+{
+    switch (type.id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return QStringLiteral("INTEGER");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QStringLiteral("DOUBLE PRECISION");
+    case QMetaType::QByteArray:
+        return QStringLiteral("BLOB");
+    case QMetaType::QDate:
+        return QStringLiteral("DATE");
+    case QMetaType::QDateTime:
+        return QStringLiteral("TIMESTAMP");
+    default:
+        return QStringLiteral("VARCHAR");
+    }
+}
+
+[[noreturn]] void fail(const QString &what, const QSqlError &error)
+{
+    throw DatabaseError(what + QLatin1String(": ") + error.text());
+}
+
+int copyTable(QSqlDatabase source, QSqlDatabase target, const QString &table)
+{
+    QSqlQuery read(source);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("select * from %1").arg(quoted(table))))
+        fail(QStringLiteral("Reading \"%1\"").arg(table), read.lastError());
+    const QSqlRecord record = read.record();
+    QStringList columns, placeholders;
+    for (int i = 0; i < record.count(); ++i) {
+        columns << quoted(record.fieldName(i)) + u' ' + sqliteType(record.field(i).metaType());
+        placeholders << QStringLiteral("?");
+    }
+    QSqlQuery write(target);
+    if (!write.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(table), columns.join(QLatin1String(", ")))))
+        fail(QStringLiteral("Creating \"%1\"").arg(table), write.lastError());
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << quoted(record.fieldName(i));
+    if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(quoted(table), names.join(QLatin1String(", ")), placeholders.join(QLatin1String(", ")))))
+        fail(QStringLiteral("Preparing \"%1\"").arg(table), write.lastError());
+    const bool organisation = table == QLatin1String("ORGANISATION");
+    const int nameColumn = record.indexOf(QStringLiteral("PARAMETER_NAME"));
+    int rows = 0;
+    while (read.next()) {
+        if (organisation && nameColumn >= 0
+            && TLocalDatabaseExport::IsWithheldParameter(read.value(nameColumn).toString().trimmed()))
+            continue;
+        for (int i = 0; i < record.count(); ++i)
+            write.bindValue(i, read.value(i));
+        if (!write.exec())
+            fail(QStringLiteral("Writing \"%1\"").arg(table), write.lastError());
+        ++rows;
+    }
+    if (read.lastError().isValid())
+        fail(QStringLiteral("Reading \"%1\"").arg(table), read.lastError());
+    return rows;
+}
+
+} // namespace
+
+const QStringList &TLocalDatabaseExport::Tables()
+{
+    static const QStringList tables{
+        QStringLiteral("TOXICITY"),      QStringLiteral("PROPERTIES"),         QStringLiteral("PROPERTIES_CHN"),
+        QStringLiteral("PROPERTIES_XPS"), QStringLiteral("XPS_EXPORTS"),       QStringLiteral("PURIFICATION"),
+        QStringLiteral("XPS_ADDEXPERIMENTS"), QStringLiteral("MS_SOLVENTS"),   QStringLiteral("MS_REQUEST2"),
+        QStringLiteral("MS_METHOD"),     QStringLiteral("MS_SEPARATION"),      QStringLiteral("ORGANISATION")};
+    return tables;
+}
+
+bool TLocalDatabaseExport::IsWithheldParameter(const QString &parameterName)
+{
+    return parameterName.endsWith(QLatin1String("_Login"), Qt::CaseInsensitive)
+        || parameterName.endsWith(QLatin1String("_Pass"), Qt::CaseInsensitive);
+}
+
+QList<TLocalDatabaseExport::TableCount> TLocalDatabaseExport::Run(QSqlDatabase source, const QString &target)
+{
+    if (!source.isOpen())
+        throw DatabaseError(QStringLiteral("The institute database is not open."));
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    const QString name = QStringLiteral("local-export-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QList<TableCount> counts;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(partial);
+        try {
+            if (!db.open())
+                fail(QStringLiteral("Creating \"%1\"").arg(partial), db.lastError());
+            db.transaction();
+            for (const QString &table : Tables())
+                counts.append({table, copyTable(source, db, table)});
+            if (!db.commit())
+                fail(QStringLiteral("Writing \"%1\"").arg(partial), db.lastError());
+            db.close();
+        } catch (...) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(partial);
+            throw;
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw DatabaseError(QStringLiteral("Cannot write \"%1\".").arg(target));
+    }
+    return counts;
+}
+
+} // namespace Quorvel

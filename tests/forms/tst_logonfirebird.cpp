@@ -1,0 +1,367 @@
+// Logon, contact data completion and the external users' start, with the
+// main window on the real database module: a private copy of the test
+// database on the loopback Firebird server of the fixture, and the local
+// database the build places beside the programs.
+#include "firebirdtestdatabase.h"
+#include "messages.h"
+#include "orderlystop.h"
+#include "siteconfig.h"
+#include "tfrmmissinginfo.h"
+#include "tfrmspecformmain.h"
+#include "tquorveldm.h"
+#include "tquorvellogondlg.h"
+#include "tuserdatafile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Quorvel::MessageRequest;
+using Quorvel::OrderlyStopRequest;
+using Quorvel::TQuorvelDM;
+
+namespace {
+
+// Runs `action` on the next modal dialog that opens.
+void onNextModal(std::function<void(QDialog *)> action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        action(dialog);
+    });
+}
+
+template <class T>
+T *child(QWidget *w, const char *name)
+{
+    T *found = w->findChild<T *>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no child %s", name);
+    return found;
+}
+
+void logOn(QDialog *d, const QString &surname, const QString &nameID)
+{
+    child<QLineEdit>(d, "edSurname")->setText(surname);
+    child<QLineEdit>(d, "edNameID")->setText(nameID);
+    child<QPushButton>(d, "OKBtn")->click();
+}
+
+} // namespace
+
+class TestLogonFirebird : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FirebirdTestDatabase> db_;
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<TQuorvelDM> dm_;
+    std::unique_ptr<TfrmSpecFormMain> main_;
+    std::unique_ptr<TQuorvelLogonDlg> logon_;
+    std::unique_ptr<TfrmMissingInfo> contact_;
+    QStringList messages_;
+
+    void makeWindow()
+    {
+        main_.reset();
+        dm_ = std::make_unique<TQuorvelDM>(db_->Settings());
+        main_ = std::make_unique<TfrmSpecFormMain>();
+        logon_ = std::make_unique<TQuorvelLogonDlg>();
+        contact_ = std::make_unique<TfrmMissingInfo>(main_.get());
+        logon_->PracticalCourseModeChanged = [this](bool on) { main_->PracticalCourseMode = on; };
+        TQuorvelDM *dm = dm_.get();
+        TDatabaseSteps steps;
+        // The module already points at the private copy of the test database.
+        steps.SetServer = [](const QString &, const QString &) {};
+        steps.ConnectInstitute = [dm] { return dm->ConnectInstitute(); };
+        steps.OpenLocalDatabase = [dm] { return dm->OpenLocalDatabase(); };
+        steps.CloseAll = [dm] { dm->CloseAll(); };
+        steps.LoadCatalogueLists = [dm] {
+            dm->LoadToxicity();
+            dm->LoadMSMethods();
+        };
+        steps.FindMember = [dm](const QString &id, const QString &surname) { return dm->FindMember(id, surname); };
+        steps.FindSupervisor = [dm](const QString &id) { return dm->FindSupervisor(id); };
+        steps.ReadExternalUser = [](const QString &folder, Quorvel::TUser &user) {
+            return TQuorvelDM::ReadExternalUser(folder, user);
+        };
+        main_->SetDatabaseSteps(steps);
+        main_->SetLogonDialog(logon_.get());
+        main_->SetContactDialog(contact_.get());
+        main_->DesktopFolder = home_->filePath(QStringLiteral("Desktop"));
+        QDir().mkpath(main_->DesktopFolder);
+    }
+
+    void remember(const QByteArray &surname, const QByteArray &nameID)
+    {
+        QDir().mkpath(home_->filePath(QStringLiteral("config/QuorvelMS")));
+        QFile f(home_->filePath(QStringLiteral("config/QuorvelMS/Quorvel.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=" + surname + "\nStoredUserID=" + nameID
+                + "\nDBServerName=fixture\nDBName=copy\n");
+    }
+
+    QString stopText()
+    {
+        try {
+            main_->FormShow();
+        } catch (const OrderlyStopRequest &stop) {
+            return stop.Caption() + u':' + stop.Text();
+        }
+        return {};
+    }
+
+    QString label(const char *name) { return child<QLabel>(main_.get(), name)->text(); }
+    bool shown(const char *name) { return !child<QWidget>(main_.get(), name)->isHidden(); }
+
+    void writeUserFile(const QByteArray &bytes)
+    {
+        const QString folder = QDir(main_->DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
+        QDir().mkpath(folder);
+        QFile f(QDir(folder).filePath(QStringLiteral("UserData.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db_ = std::make_unique<FirebirdTestDatabase>();
+        if (!db_->Problem().isEmpty())
+            QFAIL(qPrintable(db_->Problem()));
+        Quorvel::Messages::SetHandler([this](const MessageRequest &r) {
+            messages_ << r.caption + u':' + r.text;
+            return Quorvel::MessageAnswer::Ok;
+        });
+    }
+
+    void init()
+    {
+        home_ = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
+        messages_.clear();
+        TfrmSpecFormMain::CheckUserCalls = 0;
+        makeWindow();
+        main_->InternalMode = true;
+    }
+
+    void cleanup()
+    {
+        main_.reset();
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    void threeWrongLogonsEndTheProgram()
+    {
+        onNextModal([](QDialog *d) {
+            logOn(d, QStringLiteral("Becker"), QStringLiteral("XXX"));
+            logOn(d, QStringLiteral("Brandt"), QStringLiteral("KBE"));
+            QVERIFY(d->isVisible());
+            logOn(d, QStringLiteral("Lorenz"), QStringLiteral("LOR")); // locked
+        });
+        QCOMPARE(stopText(), QStringLiteral("LOGON FAILURE:Program must exit!"));
+        QCOMPARE(messages_, QStringList(2, QStringLiteral("Logon Error:Logon incorrect! Please try again!")));
+        QCOMPARE(TfrmSpecFormMain::CheckUserCalls, 3);
+    }
+
+    void logonAcceptsCaseAndBlanks()
+    {
+        onNextModal([](QDialog *d) { logOn(d, QStringLiteral("  becker "), QStringLiteral("kbe")); });
+        QCOMPARE(stopText(), QString());
+        QCOMPARE(messages_, QStringList());
+        QCOMPARE(main_->CurrentUser.ID, 1);
+        QCOMPARE(main_->CurrentUser.NameID, QStringLiteral("KBE"));
+        QCOMPARE(label("lblName"), QStringLiteral("Klaus Becker"));
+        QCOMPARE(label("lbl_eMail"), QStringLiteral("k.becker@zal.example"));
+        QCOMPARE(label("lbl_LastSpec"), QStringLiteral("20260112"));
+        QVERIFY(shown("lbl_ExpTitle") && shown("lblGroup") && shown("lbl_Phone"));
+        QVERIFY(!main_->ContactDataChanged);
+        QVERIFY(!main_->PracticalCourseMode);
+    }
+
+    void praktikumTypedAsSurname()
+    {
+        onNextModal([](QDialog *d) { logOn(d, QStringLiteral("praktikum"), QStringLiteral("twa")); });
+        QCOMPARE(stopText(), QString());
+        QCOMPARE(main_->CurrentUser.Surname, QStringLiteral("Walther"));
+        QCOMPARE(main_->CurrentUser.Group, QStringLiteral("PRA"));
+        QCOMPARE(main_->CurrentUser.GroupLong, QStringLiteral("Praktikum"));
+        QCOMPARE(label("lblGroup"), QStringLiteral("Praktikum"));
+        QVERIFY(!main_->PracticalCourseMode);
+    }
+
+    void lockedSupervisorFailsThenCourseLogsOn()
+    {
+        onNextModal([](QDialog *d) {
+            child<QCheckBox>(d, "cbPractCourse")->setChecked(true);
+            logOn(d, QString(), QStringLiteral("LOR"));
+            QVERIFY(d->isVisible());
+            logOn(d, QString(), QStringLiteral("FHO"));
+        });
+        QCOMPARE(stopText(), QString());
+        QCOMPARE(messages_, QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!")});
+        QCOMPARE(main_->CurrentUser.NameID, QStringLiteral("FHO"));
+        QCOMPARE(main_->CurrentUser.Group, QStringLiteral("PRA"));
+        QVERIFY(main_->PracticalCourseMode);
+    }
+
+    void expiredMemberStaysAtTheDialog()
+    {
+        onNextModal([](QDialog *d) {
+            logOn(d, QStringLiteral("Hartmann"), QStringLiteral("HAR"));
+            QVERIFY(d->isVisible());
+            child<QPushButton>(d, "CancelBtn")->click();
+        });
+        QCOMPARE(stopText(), QStringLiteral("LOGON FAILURE:Program must exit!"));
+        QCOMPARE(messages_, QStringList{QStringLiteral("Logon Error:Logon expired! Please contact the OC department!")});
+    }
+
+    void missingEmailIsCompletedBeforeWork()
+    {
+        bool contactSeen = false;
+        onNextModal([&contactSeen](QDialog *d) {
+            onNextModal([&contactSeen](QDialog *c) {
+                contactSeen = true;
+                QVERIFY(c->inherits("TfrmMissingInfo"));
+                QVERIFY(child<QPushButton>(c, "btnCancel")->isHidden());
+                QVERIFY(child<QLabel>(c, "lblAskSupervisor")->isHidden());
+                QCOMPARE(child<QLineEdit>(c, "edPhone")->text(), QStringLiteral("4216"));
+                QTest::keyClick(c, Qt::Key_Escape);
+                QVERIFY(c->isVisible());
+                child<QPushButton>(c, "btnOK")->click();
+                QVERIFY(c->isVisible());
+                QTest::keyClicks(child<QLineEdit>(c, "edMail"), QStringLiteral("p.nowak@zal.example"));
+                QTest::keyClicks(child<QLineEdit>(c, "edMail2"), QStringLiteral("p.nowak@zal.exampel"));
+                child<QPushButton>(c, "btnOK")->click();
+                QVERIFY(c->isVisible());
+                child<QLineEdit>(c, "edMail2")->setText(QStringLiteral("p.nowak@zal.example"));
+                child<QPushButton>(c, "btnOK")->click();
+                QVERIFY(!c->isVisible());
+            });
+            logOn(d, QStringLiteral("Nowak"), QStringLiteral("NOW"));
+        });
+        QCOMPARE(stopText(), QString());
+        QVERIFY(contactSeen);
+        QCOMPARE(messages_, QStringList(2, QStringLiteral("Error:Mail Addresses are not identical or empty!")));
+        QCOMPARE(main_->CurrentUser.EMail, QStringLiteral("p.nowak@zal.example"));
+        QCOMPARE(main_->CurrentUser.Phone, QStringLiteral("4216"));
+        QCOMPARE(label("lbl_eMail"), QStringLiteral("p.nowak@zal.example"));
+        QVERIFY(main_->ContactDataChanged);
+
+        // Confirming the completed values keeps them marked as changed: the
+        // database had none.
+        onNextModal([](QDialog *c) {
+            QVERIFY(!child<QPushButton>(c, "btnCancel")->isHidden());
+            child<QPushButton>(c, "btnOK")->click();
+        });
+        main_->EditContactData1Click();
+        QVERIFY(main_->ContactDataChanged);
+    }
+
+    void contactDataMenu()
+    {
+        remember("Becker", "KBE");
+        QCOMPARE(stopText(), QString());
+        // the database's values confirmed: nothing changed
+        onNextModal([](QDialog *c) { child<QPushButton>(c, "btnOK")->click(); });
+        main_->EditContactData1Click();
+        QVERIFY(!main_->ContactDataChanged);
+
+        // the cancel button with valid values applies them
+        onNextModal([](QDialog *c) {
+            auto *phone = child<QLineEdit>(c, "edPhone");
+            phone->clear();
+            QTest::keyClicks(phone, QStringLiteral("41a0-2345"));
+            QCOMPARE(phone->text(), QStringLiteral("41023"));
+            child<QPushButton>(c, "btnCancel")->click();
+        });
+        main_->EditContactData1Click();
+        QVERIFY(main_->ContactDataChanged);
+        QCOMPARE(main_->CurrentUser.Phone, QStringLiteral("41023"));
+        QCOMPARE(label("lbl_Phone"), QStringLiteral("41023"));
+
+        // the cancel button with invalid values closes without taking them
+        onNextModal([](QDialog *c) {
+            child<QLineEdit>(c, "edPhone")->clear();
+            QTest::keyClicks(child<QLineEdit>(c, "edMail"), QString(40, u'x'));
+            QCOMPARE(child<QLineEdit>(c, "edMail")->text().size(), 30);
+            child<QPushButton>(c, "btnCancel")->click();
+        });
+        main_->EditContactData1Click();
+        QVERIFY(!main_->ContactDataChanged);
+        QCOMPARE(main_->CurrentUser.Phone, QStringLiteral("41023"));
+        QCOMPARE(messages_.last(), QStringLiteral("Error:Mail Addresses are not identical or empty!"));
+    }
+
+    void rememberedLogonOfAMemberLockedMeanwhile()
+    {
+        remember("Brandt", "ABR");
+        QCOMPARE(stopText(), QString());
+        QCOMPARE(main_->CurrentUser.ID, 2);
+
+        db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 1 WHERE \"KURZ\" = 'ABR'"));
+        TfrmSpecFormMain::CheckUserCalls = 0;
+        makeWindow();
+        main_->InternalMode = true;
+        const QString stop = stopText();
+        db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 0 WHERE \"KURZ\" = 'ABR'"));
+        QCOMPARE(stop, QStringLiteral("LOGON FAILURE:Program must exit!"));
+        QCOMPARE(messages_, QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!")});
+        QVERIFY(label("lblName").isEmpty() || !shown("lblName"));
+    }
+
+    void externalModeShowsOnlyTheMSTab()
+    {
+        Quorvel::TUser user;
+        user.Surname = QStringLiteral("Keller");
+        user.FirstName = QStringLiteral("Mara");
+        user.NameID = QStringLiteral("MKE");
+        user.EMail = QStringLiteral("m.keller@uni.example");
+        user.Phone = QStringLiteral("0711 4711");
+        user.Group = QStringLiteral("EXT");
+        user.GroupLong = QStringLiteral("Institute of Catalysis");
+        writeUserFile(Quorvel::TUserDataFile::Compose(user));
+        main_->InternalMode = false;
+        QCOMPARE(stopText(), QString());
+        QCOMPARE(messages_, QStringList());
+        QTabWidget *tabs = main_->PageControl();
+        QVERIFY(tabs->isTabVisible(0));
+        for (int i = 1; i < tabs->count(); ++i)
+            QVERIFY(!tabs->isTabVisible(i));
+        QCOMPARE(main_->CurrentUser.NameID, QStringLiteral("MKE"));
+        QCOMPARE(main_->CurrentUser.ID, 0);
+        QCOMPARE(label("lblName"), QStringLiteral("Mara Keller"));
+        QCOMPARE(label("lblGroup"), QStringLiteral("Institute of Catalysis"));
+        QVERIFY(!shown("lbl_ExpTitle") && !shown("lbl_LastSpec"));
+        QVERIFY(!dm_->LoadMSMethods().isEmpty());
+    }
+
+    void externalUserFileRefused_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("no user file") << QByteArray();
+        QTest::newRow("changed after issue") << QByteArray("Code=0123456789ABCDEF0123456789ABCDEF\r\nName=Keller\r\nNameID=MKE\r\n");
+    }
+    void externalUserFileRefused()
+    {
+        QFETCH(QByteArray, file);
+        if (!file.isEmpty())
+            writeUserFile(file);
+        main_->InternalMode = false;
+        QCOMPARE(stopText(),
+                 QStringLiteral("LOGON FAILURE:External User has no valid 'UserData.ini' file - Program must exit!"));
+        QVERIFY(!shown("lblName") && !shown("lbl_eMail"));
+    }
+};
+
+QTEST_MAIN(TestLogonFirebird)
+#include "tst_logonfirebird.moc"
