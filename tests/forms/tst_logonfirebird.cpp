@@ -76,7 +76,7 @@ class TestLogonFirebird : public QObject
         dm_ = std::make_unique<TQuorvelDM>(db_->Settings());
         main_ = std::make_unique<TfrmSpecFormMain>();
         logon_ = std::make_unique<TQuorvelLogonDlg>();
-        contact_ = std::make_unique<TfrmMissingInfo>(main_.get());
+        contact_ = std::make_unique<TfrmMissingInfo>();
         logon_->PracticalCourseModeChanged = [this](bool on) { main_->PracticalCourseMode = on; };
         TQuorvelDM *dm = dm_.get();
         TDatabaseSteps steps;
@@ -169,7 +169,9 @@ private slots:
             logOn(d, QStringLiteral("Lorenz"), QStringLiteral("LOR")); // locked
         });
         QCOMPARE(stopText(), QStringLiteral("LOGON FAILURE:Program must exit!"));
-        QCOMPARE(messages_, QStringList(2, QStringLiteral("Logon Error:Logon incorrect! Please try again!")));
+        QCOMPARE(messages_, (QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!"),
+                                         QStringLiteral("Logon Error:Logon incorrect! Please try again!"),
+                                         QStringLiteral("LOGON FAILURE:Program must exit!")}));
         QCOMPARE(TfrmSpecFormMain::CheckUserCalls, 3);
     }
 
@@ -222,7 +224,8 @@ private slots:
             child<QPushButton>(d, "CancelBtn")->click();
         });
         QCOMPARE(stopText(), QStringLiteral("LOGON FAILURE:Program must exit!"));
-        QCOMPARE(messages_, QStringList{QStringLiteral("Logon Error:Logon expired! Please contact the OC department!")});
+        QCOMPARE(messages_, (QStringList{QStringLiteral("Logon Error:Logon expired! Please contact the OC department!"),
+                                         QStringLiteral("LOGON FAILURE:Program must exit!")}));
     }
 
     void missingEmailIsCompletedBeforeWork()
@@ -315,7 +318,8 @@ private slots:
         const QString stop = stopText();
         db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 0 WHERE \"KURZ\" = 'ABR'"));
         QCOMPARE(stop, QStringLiteral("LOGON FAILURE:Program must exit!"));
-        QCOMPARE(messages_, QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!")});
+        QCOMPARE(messages_, (QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!"),
+                                         QStringLiteral("LOGON FAILURE:Program must exit!")}));
         QVERIFY(label("lblName").isEmpty() || !shown("lblName"));
     }
 
@@ -359,6 +363,7 @@ private slots:
         main_->InternalMode = false;
         QCOMPARE(stopText(),
                  QStringLiteral("LOGON FAILURE:External User has no valid 'UserData.ini' file - Program must exit!"));
+        QCOMPARE(messages_.size(), 1);
         QVERIFY(!shown("lblName") && !shown("lbl_eMail"));
     }
 };
