@@ -177,6 +177,9 @@ private slots:
 
     void logonAcceptsCaseAndBlanks()
     {
+        // A tab's sample name field starts with the NameID.
+        auto *sampleName = new QLineEdit(main_->PageControl()->widget(0));
+        sampleName->setObjectName(QStringLiteral("ed_SampleNameMS"));
         onNextModal([](QDialog *d) { logOn(d, QStringLiteral("  becker "), QStringLiteral("kbe")); });
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList());
@@ -188,6 +191,7 @@ private slots:
         QVERIFY(shown("lbl_ExpTitle") && shown("lblGroup") && shown("lbl_Phone"));
         QVERIFY(!main_->ContactDataChanged);
         QVERIFY(!main_->PracticalCourseMode);
+        QCOMPARE(sampleName->text(), QStringLiteral("KBE-"));
     }
 
     void praktikumTypedAsSurname()
