@@ -198,36 +198,42 @@ QString TfrmSpecFormMain::ReadDatabaseName()
     return settings_.ReadString(kSection, QStringLiteral("DBName"));
 }
 
-void TfrmSpecFormMain::ShowServerSettings()
+// Shows the server dialog with the stored values and, on OK, stores what the
+// user confirmed; false when the dialog was cancelled.
+bool TfrmSpecFormMain::EditServerSettings(QString &server, QString &database)
 {
     if (!settingsDialog_)
         throw std::runtime_error("The server settings dialog is missing.");
-    auto *server = settingsDialog_->findChild<QLineEdit *>(QStringLiteral("edServer"));
-    auto *database = settingsDialog_->findChild<QLineEdit *>(QStringLiteral("edDBName"));
-    server->setText(ReadServerName());
-    database->setText(ReadDatabaseName());
-    if (execModal(settingsDialog_) == QDialog::Accepted)
-        WriteServerSettings(server->text(), database->text());
+    auto *serverEdit = settingsDialog_->findChild<QLineEdit *>(QStringLiteral("edServer"));
+    auto *databaseEdit = settingsDialog_->findChild<QLineEdit *>(QStringLiteral("edDBName"));
+    serverEdit->setText(ReadServerName());
+    databaseEdit->setText(ReadDatabaseName());
+    if (execModal(settingsDialog_) != QDialog::Accepted)
+        return false;
+    server = serverEdit->text();
+    database = databaseEdit->text();
+    try {
+        WriteServerSettings(server, database);
+    } catch (const Quorvel::IniWriteError &e) {
+        Messages::Show(QStringLiteral("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
+    }
+    return true;
+}
+
+void TfrmSpecFormMain::ShowServerSettings()
+{
+    QString server, database;
+    EditServerSettings(server, database);
 }
 
 void TfrmSpecFormMain::ShowServerSettingsAndApply()
 {
-    if (!settingsDialog_)
-        throw std::runtime_error("The server settings dialog is missing.");
-    auto *server = settingsDialog_->findChild<QLineEdit *>(QStringLiteral("edServer"));
-    auto *database = settingsDialog_->findChild<QLineEdit *>(QStringLiteral("edDBName"));
-    server->setText(ReadServerName());
-    database->setText(ReadDatabaseName());
-    if (execModal(settingsDialog_) != QDialog::Accepted)
+    QString server, database;
+    if (!EditServerSettings(server, database))
         return;
-    try {
-        WriteServerSettings(server->text(), database->text());
-    } catch (const Quorvel::IniWriteError &e) {
-        Messages::Show(QStringLiteral("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
-    }
     // Reconnect with what the user has just confirmed.
-    ServerName = server->text();
-    DatabaseName = database->text();
+    ServerName = server;
+    DatabaseName = database;
     SetupDataAndMode();
 }
 

@@ -119,6 +119,7 @@ protected:
 
 private:
     int execModal(QDialog *dialog);
+    bool EditServerSettings(QString &server, QString &database);
     void requireStep(bool present, const char *name) const;
 
     std::unique_ptr<Ui::TfrmSpecFormMain> ui;
