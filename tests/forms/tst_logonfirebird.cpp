@@ -218,6 +218,14 @@ private slots:
         QCOMPARE(main_->CurrentUser.NameID, QStringLiteral("FHO"));
         QCOMPARE(main_->CurrentUser.Group, QStringLiteral("PRA"));
         QVERIFY(main_->PracticalCourseMode);
+
+        // The course's contact data are the supervisor's: the dialog says so.
+        onNextModal([](QDialog *c) {
+            QVERIFY(!child<QLabel>(c, "lblAskSupervisor")->isHidden());
+            child<QPushButton>(c, "btnOK")->click();
+        });
+        main_->EditContactData1Click();
+        QVERIFY(!main_->ContactDataChanged);
     }
 
     void expiredMemberStaysAtTheDialog()
