@@ -1,5 +1,6 @@
 #include "orderlystop.h"
 #include "pendingstop.h"
+#include "runtimefolder.h"
 #include "tappobjects.h"
 #include "tfrm_start.h"
 #include "tfrmspecformmain.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    Quorvel::EnsureRuntimeFolder();
     TQuorvelApplication app(argc, argv);
     TQuorvelApplication::InstallMessageBoxHandler();
     // The program ends through the close sequence or an orderly stop, not

@@ -1,13 +1,10 @@
 #include "clicommand.h"
 #include "orderlystop.h"
+#include "runtimefolder.h"
 #include "siteconfig.h"
 
 #include <QGuiApplication>
-#include <QDir>
-#include <cerrno>
 #include <cstdio>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using Quorvel::Cli::CliCommand;
 
@@ -29,12 +26,7 @@ int main(int argc, char *argv[])
     // needed for that.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        // Where Qt would otherwise settle with a warning on every run.
-        const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
-        if (::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
-            qputenv("XDG_RUNTIME_DIR", runtime);
-    }
+    Quorvel::EnsureRuntimeFolder();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
