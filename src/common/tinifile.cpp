@@ -1,5 +1,7 @@
 #include "tinifile.h"
 
+#include "windows1252.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -64,10 +66,8 @@ void TIniFile::load()
     // take UTF-8 when the bytes are valid UTF-8, else that code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        QStringDecoder ansi("windows-1252");
-        text = ansi.isValid() ? ansi.decode(bytes) : QString::fromLatin1(bytes);
-    }
+    if (utf8.hasError())
+        text = Windows1252::Decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 

@@ -1,5 +1,7 @@
 #include "tuserdatafile.h"
 
+#include "windows1252.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStringConverter>
@@ -8,24 +10,6 @@
 namespace Quorvel {
 
 namespace {
-
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five unassigned
-// bytes map to the control characters of the same number, as Windows does.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeWindows1252(const QByteArray &bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        text.append(QChar(b >= 0x80 && b <= 0x9F ? Cp1252High[b - 0x80] : char16_t(b)));
-    }
-    return text;
-}
 
 const char *const IdentityNames[] = {"Name", "FirstName", "NameID", "eMail", "Phone", "Group", "GroupLong"};
 
@@ -45,7 +29,7 @@ QString TUserDataFile::DecodeText(const QByteArray &bytes)
         QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
         return decoder.decode(bytes); // the decoder drops the mark
     }
-    return decodeWindows1252(bytes);
+    return Windows1252::Decode(bytes);
 }
 
 QStringList TUserDataFile::SplitLines(const QString &text)

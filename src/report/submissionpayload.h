@@ -35,7 +35,4 @@ QString BuildMSRecordText(const TMSRecord &record);
 // "PDF417" + Base64 of the record in Windows-1252 with CR LF appended, on one line.
 QString BuildPDF417Payload(const QString &text);
 
-// Windows-1252 bytes of a text; characters the code page lacks become "?".
-QByteArray ToWindows1252(const QString &text);
-
 } // namespace Quorvel::Report

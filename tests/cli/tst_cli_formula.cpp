@@ -1,3 +1,5 @@
+#include "cliprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -8,28 +10,9 @@
 
 namespace {
 
-QString cliPath()
-{
-    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-cli"));
-}
-
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run runCli(const QString &program, const QStringList &arguments, const QByteArray &input = {})
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(30000))
-        qFatal("quorvel-cli did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            process.readAllStandardError()};
-}
+using TestSupport::CliPath;
+using TestSupport::CliRun;
+using TestSupport::RunProgram;
 
 QList<QJsonObject> jsonLines(const QByteArray &out)
 {
@@ -55,7 +38,7 @@ private slots:
 
 void TestCliFormula::jsonCarriesExactlyTheAgreedKeys()
 {
-    const Run run = runCli(cliPath(), {"formula", "--json", "C6H12O6", "Xy2O"});
+    const CliRun run = RunProgram(CliPath(), {"formula", "--json", "C6H12O6", "Xy2O"});
     QCOMPARE(run.exitCode, 1); // one formula was invalid
     const QList<QJsonObject> results = jsonLines(run.out);
     QCOMPARE(results.size(), 2);
@@ -80,7 +63,7 @@ void TestCliFormula::jsonCarriesExactlyTheAgreedKeys()
 
 void TestCliFormula::formulasFromStandardInput()
 {
-    const Run run = runCli(cliPath(), {"formula", "--json"}, "CH4\n(C12H22O11)2\nCH3COO-\n");
+    const CliRun run = RunProgram(CliPath(), {"formula", "--json"}, "CH4\n(C12H22O11)2\nCH3COO-\n");
     QCOMPARE(run.exitCode, 0);
     const QList<QJsonObject> results = jsonLines(run.out);
     QCOMPARE(results.size(), 3);
@@ -90,7 +73,7 @@ void TestCliFormula::formulasFromStandardInput()
 
 void TestCliFormula::plainOutputUsesTheDisplayRules()
 {
-    const Run run = runCli(cliPath(), {"formula", "C6H12O6"});
+    const CliRun run = RunProgram(CliPath(), {"formula", "C6H12O6"});
     QCOMPARE(run.exitCode, 0);
     const QString out = QString::fromUtf8(run.out);
     const QString point = QLocale::system().decimalPoint();
@@ -102,9 +85,9 @@ void TestCliFormula::missingTablesStopWithExitCodeZero()
 {
     QTemporaryDir folder;
     const QString lonely = QDir(folder.path()).filePath(QStringLiteral("quorvel-cli"));
-    QVERIFY(QFile::copy(cliPath(), lonely));
-    QFile::setPermissions(lonely, QFile::permissions(cliPath()));
-    const Run run = runCli(lonely, {"formula", "CH4"});
+    QVERIFY(QFile::copy(CliPath(), lonely));
+    QFile::setPermissions(lonely, QFile::permissions(CliPath()));
+    const CliRun run = RunProgram(lonely, {"formula", "CH4"});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains("missing 'ISOTOPE.csv' - program must terminate!"), run.err.constData());
     QVERIFY(run.out.isEmpty());

@@ -2,6 +2,8 @@
 // accepts, and --verify tells a valid file from a changed one.
 #include "tquorveldm.h"
 
+#include "cliprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -10,26 +12,11 @@
 
 namespace {
 
-QString cli()
-{
-    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel-cli"));
-}
-
-struct Result
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = TestSupport::CliRun;
 
 Result run(const QStringList &arguments)
 {
-    QProcess p;
-    p.start(cli(), arguments);
-    if (!p.waitForFinished(30000))
-        qFatal("quorvel-cli did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return TestSupport::RunCli(arguments);
 }
 
 QStringList identity()

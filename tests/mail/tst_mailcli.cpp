@@ -1,4 +1,5 @@
 // quorvel-cli encipher and send-form, run as the administrator would.
+#include "cliprocess.h"
 #include "mailfixture.h"
 #include "tcaesarcipher.h"
 
@@ -19,18 +20,8 @@ struct Run
 
 Run cli(const QStringList &arguments, const QByteArray &input = QByteArray())
 {
-    QProcess process;
-    process.start(qEnvironmentVariable("QUORVEL_BIN_DIR") + QStringLiteral("/quorvel-cli"), arguments);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const TestSupport::CliRun run = TestSupport::RunCli(arguments, input);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 } // namespace
