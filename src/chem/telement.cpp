@@ -22,18 +22,13 @@ bool TElement::SetIsotope(int massNumber)
         return true;
     }
     TPSEDModul &tables = TPSEDModul::Instance();
-    if (tables.LocateElement(Symbol)) {
-        const int noIso = tables.IsotopeCount();
-        if (tables.LocateIsotope(Symbol)) {
-            const int steps = tables.IsotopeStepsAvailable(noIso);
-            for (int i = 0; i < steps; ++i) {
-                if (tables.IsotopeNumber() == massNumber) {
-                    Isotope = massNumber;
-                    return true;
-                }
-                tables.NextIsotope();
-            }
+    const int steps = tables.LocateIsotopeBlock(Symbol);
+    for (int i = 0; i < steps; ++i) {
+        if (tables.IsotopeNumber() == massNumber) {
+            Isotope = massNumber;
+            return true;
         }
+        tables.NextIsotope();
     }
     ErrorMessage = QString::number(massNumber) + QStringLiteral(" is no Isotop of Element ") + Symbol + u'!';
     ErrorCaption = QStringLiteral("Non Existing Isotop Error");
@@ -83,12 +78,9 @@ TElement::BlockMasses TElement::WalkBlock() const
 {
     BlockMasses result;
     TPSEDModul &tables = TPSEDModul::Instance();
-    if (!tables.LocateElement(Symbol))
+    const int steps = tables.LocateIsotopeBlock(Symbol);
+    if (steps < 0)
         return result;
-    const int noIso = tables.IsotopeCount();
-    if (!tables.LocateIsotope(Symbol))
-        return result;
-    const int steps = tables.IsotopeStepsAvailable(noIso);
 
     if (Isotope >= 0) {
         // A labelled entry weighs what its isotope weighs, by every rule.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -144,8 +145,13 @@ void TPSEDModul::NextIsotope()
     IsotopDataBase.Next();
 }
 
-int TPSEDModul::IsotopeStepsAvailable(int noIso) const
+int TPSEDModul::LocateIsotopeBlock(const QString &symbol)
 {
+    if (!LocateElement(symbol))
+        return -1;
+    const int noIso = IsotopeCount();
+    if (!LocateIsotope(symbol))
+        return -1;
     const int remaining = IsotopDataBase.RowCount() - IsotopDataBase.CurrentRow();
     return std::max(0, std::min(noIso, remaining));
 }

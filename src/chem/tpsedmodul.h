@@ -34,9 +34,10 @@ public:
     int IsotopeCount() const;
     void NextIsotope();
 
-    // How many rows a walk of `noIso` steps from the current isotope row may
-    // visit without running past the end of the table.
-    int IsotopeStepsAvailable(int noIso) const;
+    // Makes the first isotope row of the element's block current and gives
+    // the number of rows a walk of the block visits: NOISO, but never past the
+    // end of the table; -1 when the element or its isotope rows are unknown.
+    int LocateIsotopeBlock(const QString &symbol);
 
     // A table number with "." or "," as decimal separator.
     double TableFloat(const std::string &text) const;

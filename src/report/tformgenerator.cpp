@@ -20,6 +20,12 @@ QString author(const TFormUser &user)
     return user.FirstName + u' ' + user.Surname;
 }
 
+// The text of a radio group's choice; empty when nothing is chosen.
+QString choiceText(const QStringList &texts, int choice)
+{
+    return choice >= 0 && choice < texts.size() ? texts.at(choice) : QString();
+}
+
 } // namespace
 
 QString TFormGenerator::MissingTemplateText(const QString &path)
@@ -29,40 +35,26 @@ QString TFormGenerator::MissingTemplateText(const QString &path)
 
 QString TFormGenerator::MeOHText(int choice)
 {
-    switch (choice) {
-    case 0: return QStringLiteral("Stable in MeOH!");
-    case 1: return QStringLiteral("DON'T use MeOH!");
-    case 2: return QStringLiteral("Insoluble in MeOH!");
-    }
-    return QString();
+    return choiceText({QStringLiteral("Stable in MeOH!"), QStringLiteral("DON'T use MeOH!"),
+                       QStringLiteral("Insoluble in MeOH!")},
+                      choice);
 }
 
 QString TFormGenerator::StructureText(int choice)
 {
-    switch (choice) {
-    case 0: return QStringLiteral("Powder");
-    case 1: return QStringLiteral("Surface");
-    }
-    return QString();
+    return choiceText({QStringLiteral("Powder"), QStringLiteral("Surface")}, choice);
 }
 
 QString TFormGenerator::ConductivityText(int choice)
 {
-    switch (choice) {
-    case 0: return QStringLiteral("Yes");
-    case 1: return QStringLiteral("No");
-    case 2: return QStringLiteral("Unkown");
-    }
-    return QString();
+    return choiceText({QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Unkown")}, choice);
 }
 
 QString TFormGenerator::ProcessingText(int choice)
 {
-    switch (choice) {
-    case 0: return QStringLiteral("Measurement only");
-    case 1: return QStringLiteral("Full Analysis (Fitting, chem. State Analysis, at% in 5-10 nm Depth)");
-    }
-    return QString();
+    return choiceText({QStringLiteral("Measurement only"),
+                       QStringLiteral("Full Analysis (Fitting, chem. State Analysis, at% in 5-10 nm Depth)")},
+                      choice);
 }
 
 TFilledForm TFormGenerator::Fill(TFormReport &report, const QString &templatePath, const TFormData &data,
