@@ -34,7 +34,7 @@ if [ "$status" -eq 0 ]; then
   echo "$name: passed, ${runs:-?} runs in ${elapsed} s over $(ls "$corpus" | wc -l) seeds"
 else
   # The report: everything from the first sanitizer or libFuzzer error line.
-  report=$(sed -n '/^==[0-9]*==\|runtime error:\|^SUMMARY:\|^ALARM:/,$p' "$work/log" | head -n 200 || true)
+  report=$(sed -n '/^broken promise:\|^==[0-9]*==\|runtime error:\|^SUMMARY:\|^ALARM:/,$p' "$work/log" | head -n 200 || true)
   if [ -n "$report" ]; then echo "$report"; else tail -n 50 "$work/log"; fi
   echo "$name: FAILED (exit $status) after ${elapsed} s; the input is kept in $findings:"
   ls -l "$findings"
