@@ -9,6 +9,6 @@ export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 # use_tls=0: the LeakSanitizer of clang 14 crashes ("Tracer caught signal 11")
 # walking a stale dynamic-TLS entry of the main thread on Debian 12 (seen in
 # tst_logonfirebird), so thread-local storage is not scanned. That can only
-# add reports, never hide one; lsan-suppressions.txt lists the one it adds.
+# add reports, never hide one; lsan-suppressions.txt lists those it adds.
 export LSAN_OPTIONS=suppressions=$quorvel_scripts/lsan-suppressions.txt:print_suppressions=0:use_tls=0
 unset quorvel_scripts
