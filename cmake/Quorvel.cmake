@@ -1,12 +1,13 @@
 # Helpers shared by the subsystem folders.
 
-# Adds every listed subfolder of the current folder that has a CMakeLists.txt,
-# so a subsystem joins the build by existing.
+# Adds the listed subfolders of the current folder in order. A listed folder
+# without a CMakeLists.txt is a mistake, not something to skip.
 function(quorvel_add_subdirectories)
   foreach(dir IN LISTS ARGN)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}: listed as a subsystem but has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endfunction()
 

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
 
 namespace {
 
@@ -166,15 +166,10 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
         r.Allow({"kind", "today", "programVersionText", "contactDataChanged", "user", "organisation", "ms", "chn",
                  "xps", "comment"});
         TFormData data;
-        const QString kind = r.Text("kind").toLower();
-        if (kind == u"ms")
-            data.Kind = TFormKind::MS;
-        else if (kind == u"chn")
-            data.Kind = TFormKind::CHN;
-        else if (kind == u"xps")
-            data.Kind = TFormKind::XPS;
-        else
+        const auto kind = FormKindFromText(r.Text("kind"));
+        if (!kind)
             throw JsonError{QStringLiteral("\"kind\" must be ms, chn or xps")};
+        data.Kind = *kind;
         const QString today = r.Text("today");
         if (!today.isEmpty()) {
             data.Today = QDate::fromString(today, Qt::ISODate);
@@ -297,4 +292,4 @@ std::optional<TFormData> TFormDataJson::ReadFile(const QString &path, QString *e
     return data;
 }
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing

@@ -1,6 +1,6 @@
 #include "tformdata.h"
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
 
 QString TFormData::SampleName() const
 {
@@ -22,9 +22,17 @@ QString FormKindName(TFormKind kind)
     return QString();
 }
 
+std::optional<TFormKind> FormKindFromText(const QString &text)
+{
+    for (TFormKind kind : {TFormKind::MS, TFormKind::CHN, TFormKind::XPS})
+        if (text.compare(FormKindName(kind), Qt::CaseInsensitive) == 0)
+            return kind;
+    return std::nullopt;
+}
+
 QString TemplateFileName(TFormKind kind)
 {
     return QStringLiteral("QuorvelMS_") + FormKindName(kind) + QStringLiteral(".fr3");
 }
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing

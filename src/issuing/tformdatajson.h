@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <optional>
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
 
 // Reads a form-data record from JSON (docs/form-data.md). Unknown keys and
 // wrong types are errors naming the key, so a typo never goes unnoticed.
@@ -17,4 +17,4 @@ public:
     static std::optional<TFormData> ReadFile(const QString &path, QString *error);
 };
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing

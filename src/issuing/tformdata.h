@@ -5,8 +5,9 @@
 #include <QDate>
 #include <QImage>
 #include <QString>
+#include <optional>
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
 
 enum class TFormKind { MS, CHN, XPS };
 
@@ -93,6 +94,8 @@ struct TFormData {
 };
 
 QString FormKindName(TFormKind kind);
+// "ms", "chn", "xps" in any letter case; nothing for other texts.
+std::optional<TFormKind> FormKindFromText(const QString &text);
 QString TemplateFileName(TFormKind kind); // "QuorvelMS_MS.fr3" ...
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing

@@ -5,7 +5,7 @@
 
 #include <QList>
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
 
 // The objects a form's template must offer under their names and kinds.
 class TTemplateContract
@@ -13,12 +13,12 @@ class TTemplateContract
 public:
     struct TEntry {
         QString Name;
-        TObjectKind Kind;
+        Report::TObjectKind Kind;
     };
 
     static QList<TEntry> Objects(TFormKind kind);
     // Entries missing from the template, or present with another kind.
-    static QList<TEntry> Missing(const TReportTemplate &report, TFormKind kind);
+    static QList<TEntry> Missing(const Report::TReportTemplate &report, TFormKind kind);
 };
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing

@@ -4,7 +4,7 @@
 #include <QDate>
 #include <QString>
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
 
 // Texts derived from a submission that the forms print and encode.
 
@@ -35,4 +35,4 @@ QString BuildMSRecordText(const TMSRecord &record);
 // "PDF417" + Base64 of the record in Windows-1252 with CR LF appended, on one line.
 QString BuildPDF417Payload(const QString &text);
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing

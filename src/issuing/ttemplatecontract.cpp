@@ -1,6 +1,8 @@
 #include "ttemplatecontract.h"
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
+
+using namespace Quorvel::Report;
 
 namespace {
 
@@ -65,4 +67,4 @@ QList<TTemplateContract::TEntry> TTemplateContract::Missing(const TReportTemplat
     return missing;
 }
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing

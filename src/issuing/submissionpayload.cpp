@@ -3,7 +3,7 @@
 #include "windows1252.h"
 
 
-namespace Quorvel::Report {
+namespace Quorvel::Issuing {
 
 QString MonthDayText(const QDate &date)
 {
@@ -72,4 +72,4 @@ QString BuildPDF417Payload(const QString &text)
     return QStringLiteral("PDF417") + QString::fromLatin1(base64);
 }
 
-} // namespace Quorvel::Report
+} // namespace Quorvel::Issuing
