@@ -19,11 +19,36 @@
 #include "tfrmversionhistoryeditor.h"
 #include "tversioncheck.h"
 #include "tpsedmodul.h"
+#include "tquorveldatabase.h"
 #include "tquorveldm.h"
 #include "tterminationhandler.h"
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
+
+namespace {
+
+// The connection steps leave the termination handler in place, whatever the
+// database client installed while connecting.
+class TAppDatabase : public TQuorvelDatabase
+{
+public:
+    explicit TAppDatabase(Quorvel::TQuorvelDM &module) : TQuorvelDatabase(module, nullptr) {}
+
+    void SetServer(const QString &server, const QString &database) override
+    {
+        TQuorvelDatabase::SetServer(server, database);
+        TTerminationHandler::Reassert();
+    }
+    bool ConnectInstitute() override
+    {
+        const bool connected = TQuorvelDatabase::ConnectInstitute();
+        TTerminationHandler::Reassert();
+        return connected;
+    }
+};
+
+} // namespace
 
 TAppObjects::TAppObjects() = default;
 
@@ -47,48 +72,20 @@ TAppObjects::~TAppObjects()
     frmDBEdit.reset();
     frm_Start.reset();
     JvAppInstances1.reset();
+    Database.reset();
     QuorvelDM.reset();
 }
 
 void TAppObjects::Create(const Options &options)
 {
     // 1. database module
-    TDatabaseSteps database;
+    IQuorvelDatabase *database = nullptr;
     if (CreateDatabaseModule) {
         database = CreateDatabaseModule();
     } else {
         QuorvelDM = std::make_unique<Quorvel::TQuorvelDM>();
-        Quorvel::TQuorvelDM *dm = QuorvelDM.get();
-        database.SetServer = [dm](const QString &server, const QString &name) {
-            dm->SetServer(server, name);
-            TTerminationHandler::Reassert();
-        };
-        database.ConnectInstitute = [dm] {
-            const bool connected = dm->ConnectInstitute();
-            TTerminationHandler::Reassert();
-            return connected;
-        };
-        database.OpenLocalDatabase = [dm] { return dm->OpenLocalDatabase(); };
-        database.CloseAll = [dm] { dm->CloseAll(); };
-        database.FindMember = [dm](const QString &nameID, const QString &surname) { return dm->FindMember(nameID, surname); };
-        database.FindSupervisor = [dm](const QString &nameID) { return dm->FindSupervisor(nameID); };
-        database.ReadExternalUser = [](const QString &folder, Quorvel::TUser &user) {
-            return Quorvel::TQuorvelDM::ReadExternalUser(folder, user);
-        };
-        // The tabs fill their choice lists from these once they carry them.
-        database.LoadCatalogueLists = [dm] {
-            dm->LoadToxicity();
-            dm->LoadProperties();
-            dm->LoadPropertiesCHN();
-            dm->LoadPropertiesXPS();
-            dm->LoadXPSExports();
-            dm->LoadPurification();
-            dm->LoadXPSAddExperiments();
-            dm->LoadMSSolvents();
-            dm->LoadMSRequests();
-            dm->LoadMSMethods();
-            dm->LoadMSSeparations();
-        };
+        Database = std::make_unique<TAppDatabase>(*QuorvelDM);
+        database = Database.get();
     }
     CreationLog << QStringLiteral("TQuorvelDM");
 
@@ -105,12 +102,14 @@ void TAppObjects::Create(const Options &options)
 
     // 3. member database editor
     frmDBEdit = std::make_unique<TfrmDBEdit>();
+    if (Database)
+        Database->SetCounters(&frmDBEdit->Data());
     CreationLog << QStringLiteral("TfrmDBEdit");
 
     // 4. main window
     frmSpecFormMain = std::make_unique<TfrmSpecFormMain>();
     frmSpecFormMain->SetCommandLine(options.Parameters);
-    frmSpecFormMain->SetDatabaseSteps(database);
+    frmSpecFormMain->SetDatabase(database);
     frmSpecFormMain->SetStartWindow(frm_Start.get());
     frmSpecFormMain->SetMemberEditor(frmDBEdit.get());
     frmSpecFormMain->EditProgramVersionsHandler = [this] {
@@ -137,7 +136,7 @@ void TAppObjects::Create(const Options &options)
 
     // 8. logon dialog
     QuorvelLogonDlg = std::make_unique<TQuorvelLogonDlg>();
-    QuorvelLogonDlg->PracticalCourseModeChanged = [main = frmSpecFormMain.get()](bool on) { main->PracticalCourseMode = on; };
+    QuorvelLogonDlg->PracticalCourseModeChanged = [main = frmSpecFormMain.get()](bool on) { main->Context().PracticalCourseMode = on; };
     frmSpecFormMain->SetLogonDialog(QuorvelLogonDlg.get());
     CreationLog << QStringLiteral("TQuorvelLogonDlg");
 

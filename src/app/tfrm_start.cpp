@@ -141,11 +141,11 @@ void Tfrm_Start::CheckProgramVersion()
         return;
     // On the very first start this writes the settings file's defaults.
     main_->ReadLocalSettings();
-    const QString localFolder = QDir(main_->DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
+    const QString localFolder = QDir(main_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
     const Quorvel::TVersionCheckResult result =
         JvProgramVersionCheck->CheckProgramVersion(main_->ReadServerName(), localFolder);
     SetStatusText(result.statusText);
-    main_->InternalMode = result.internalMode;
+    main_->Context().InternalMode = result.internalMode;
     SetVersionText(result.versionLabel);
     for (const auto &[key, value] : result.versionCheckSettings)
         main_->Settings().WriteString(Quorvel::TVersionCheck::SettingsSection, key, value);

@@ -80,12 +80,12 @@ private slots:
         });
         answer.start();
         objects.frm_Start->show();
-        QVERIFY(main->InternalMode);
-        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && !main->CurrentUser.Surname.isEmpty(), 20000);
+        QVERIFY(main->Context().InternalMode);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && !main->Context().CurrentUser.Surname.isEmpty(), 20000);
         QCOMPARE(modalsSeen_, (QStringList{"Tfrm_Settings", "TQuorvelLogonDlg"}));
         QCOMPARE(messages_.size(), 1);
         QVERIFY(messages_.first().text.startsWith(u"Error: No Server Entry"));
-        QCOMPARE(main->CurrentUser.NameID, QStringLiteral("ABR"));
+        QCOMPARE(main->Context().CurrentUser.NameID, QStringLiteral("ABR"));
         QCOMPARE(main->findChild<QLabel *>(QStringLiteral("lblName"))->text(), QStringLiteral("Anna Brandt"));
         QVERIFY(main->close());
         QFile settings(dir_.filePath(QStringLiteral("config/QuorvelMS/Quorvel.ini")));

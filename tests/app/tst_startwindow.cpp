@@ -1,4 +1,4 @@
-#include "../forms/fakedatabase.h"
+#include "fakedatabase.h"
 #include "messages.h"
 #include "siteconfig.h"
 #include "taboutbox.h"
@@ -29,7 +29,7 @@ class TestStartWindow : public QObject
     std::unique_ptr<TAppObjects> create(const QStringList &parameters = {})
     {
         auto objects = std::make_unique<TAppObjects>();
-        objects->CreateDatabaseModule = [this] { return db_.Steps(); };
+        objects->CreateDatabaseModule = [this] { return &db_; };
         objects->CreateMailWindow = [] {
             auto mail = std::make_unique<QWidget>();
             mail->setObjectName(QStringLiteral("frmMailForm"));
@@ -126,7 +126,7 @@ private slots:
         start->CheckProgramVersionMethod = [&] {
             ++checks;
             QVERIFY(!start->Timer()->isActive()); // the timer starts after the check
-            main->InternalMode = false;
+            main->Context().InternalMode = false;
         };
         start->TrayIcon()->show(); // as on a desktop with a system tray
         start->show();
@@ -145,7 +145,7 @@ private slots:
         auto objects = create(QStringList{QStringLiteral("admin")});
         Tfrm_Start *start = objects->frm_Start.get();
         TfrmSpecFormMain *main = objects->frmSpecFormMain.get();
-        start->CheckProgramVersionMethod = [&] { main->InternalMode = true; };
+        start->CheckProgramVersionMethod = [&] { main->Context().InternalMode = true; };
         db_.setServerThrows = true; // keeps the member editor's connection out of this test
         main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("FALSE"));
         main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("RemUser"), QStringLiteral("TRUE"));
@@ -160,7 +160,7 @@ private slots:
         QVERIFY(main->isVisible());
         QVERIFY(!start->isVisible());
         QVERIFY(!start->TrayIcon()->isVisible());
-        QCOMPARE(main->CurrentUser.NameID, QStringLiteral("1AB"));
+        QCOMPARE(main->Context().CurrentUser.NameID, QStringLiteral("1AB"));
         // admin in internal use: the tray's Administration item is shown too
         QVERIFY(start->TrayMenu()->findChild<QMenu *>(QStringLiteral("mn_Administration"))->menuAction()->isVisible());
         main->SetAdministrationItemsEnabled(true);
@@ -201,14 +201,14 @@ private slots:
         auto objects = create();
         Tfrm_Start *start = objects->frm_Start.get();
         start->CheckProgramVersion();
-        QVERIFY(!objects->frmSpecFormMain->InternalMode);
+        QVERIFY(!objects->frmSpecFormMain->Context().InternalMode);
         QCOMPARE(start->StatusText(), QStringLiteral("external use "));
         QCOMPARE(start->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("5.3.5.277"));
         QFile history(share.filePath(QStringLiteral("quorvelversions.xml")));
         QVERIFY(history.open(QIODevice::WriteOnly));
         history.close();
         start->CheckProgramVersion();
-        QVERIFY(objects->frmSpecFormMain->InternalMode);
+        QVERIFY(objects->frmSpecFormMain->Context().InternalMode);
         QVERIFY2(start->StatusText().startsWith(QStringLiteral("UNI interal use ")), qPrintable(start->StatusText()));
         // the check's own state goes to the settings file
         QVERIFY(objects->frmSpecFormMain->Settings().ValueExists(QStringLiteral("VersionCheck"), QStringLiteral("LastCheck")));
