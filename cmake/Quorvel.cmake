@@ -11,6 +11,14 @@ function(quorvel_add_subdirectories)
   endforeach()
 endfunction()
 
+# quorvel_fixture_needs_root(fixture)
+# Marks a CTest fixture whose setup needs root (a server that serves files as
+# other accounts); the tests that require it get the label needs-root, so an
+# ordinary user can run the rest with ctest -LE needs-root.
+function(quorvel_fixture_needs_root fixture)
+  set_property(GLOBAL APPEND PROPERTY QUORVEL_ROOT_FIXTURES ${fixture})
+endfunction()
+
 # quorvel_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...])
 # One Qt Test executable registered with CTest; GUI tests run offscreen.
 function(quorvel_add_qtest)
@@ -26,6 +34,13 @@ function(quorvel_add_qtest)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime;QUORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENVIRONMENT}")
+  get_property(root_fixtures GLOBAL PROPERTY QUORVEL_ROOT_FIXTURES)
+  foreach(fixture IN LISTS T_FIXTURES)
+    if(fixture IN_LIST root_fixtures)
+      list(APPEND T_LABELS needs-root)
+      break()
+    endif()
+  endforeach()
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
