@@ -15,10 +15,12 @@ mkdir -p "$scratch"
 root=$scratch/root
 
 step "building the package"
+SECONDS=0
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" > "$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack"; }
 deb=$scratch/out/quorvel_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || { ls "$scratch/out"; fail "no $(basename "$deb")"; }
+echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB in $SECONDS s"
 
 step "contents and control data"
 dpkg-deb -x "$deb" "$root"
@@ -68,19 +70,18 @@ chmod 700 "$scratch/runtime"
 # The desktop is where the XDG user folders say, not ~/Desktop.
 echo 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"' > "$home/.config/user-dirs.dirs"
 : > "$scratch/site.ini" # no share: external use
-run() {
-  env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$scratch/runtime" \
-    TMPDIR="$scratch/tmp" TEMP="$scratch/tmp" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-    QUORVEL_SITE_CONFIG="$scratch/site.ini" QUORVEL_MESSAGE_LOG="$scratch/messages.log" "$@"
-}
+# A user's session of its own; env runs the program in its own process id.
+run=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$scratch/runtime"
+     TMPDIR="$scratch/tmp" TEMP="$scratch/tmp" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
+     QUORVEL_SITE_CONFIG="$scratch/site.ini" QUORVEL_MESSAGE_LOG="$home/messages.log")
 cli=$root/usr/bin/quorvel-cli
 
-out=$(run "$cli" formula --json C6H12O6) || fail "quorvel-cli formula: $out"
-[[ $out == *'"ok":true'*'"monoMassIUPAC":180.06338'* ]] || fail "quorvel-cli formula: $out"
+out=$("${run[@]}" "$cli" formula --json C6H12O6) || fail "quorvel-cli formula: $out"
+[[ $out == *'"monoMassIUPAC":180.06338'* && $out == *'"ok":true'* ]] || fail "quorvel-cli formula: $out"
 
 for kind in ms chn xps; do
   request=$source/tests/report/fixtures/request_$kind.json
-  run "$cli" form --data "$request" --out "$scratch/form_$kind.pdf" --no-fields > "$scratch/form_$kind.log" 2>&1 ||
+  "${run[@]}" "$cli" form --data "$request" --out "$scratch/form_$kind.pdf" --no-fields > "$scratch/form_$kind.log" 2>&1 ||
     { cat "$scratch/form_$kind.log"; fail "quorvel-cli form ($kind)"; }
   sample=$(/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d[d["kind"]]["sampleName"])' "$request")
   pdftotext "$scratch/form_$kind.pdf" - | grep -qF -- "$sample" || fail "the $kind form does not show $sample"
@@ -90,31 +91,44 @@ done
 # the tables above came from the unpacked share folder.
 if [ ! -e /usr/share/quorvel ]; then
   mv "$root/usr/share/quorvel/ISOTOPE.csv" "$scratch/ISOTOPE.csv"
-  if out=$(run "$cli" formula C6H12O6 2>&1); then fail "quorvel-cli formula without ISOTOPE.csv: $out"; fi
-  [[ $out == *ISOTOPE.csv* ]] || fail "quorvel-cli formula without ISOTOPE.csv: $out"
+  # (an orderly stop: the message, exit code 0 as in the program)
+  out=$("${run[@]}" "$cli" formula C6H12O6 2>&1) || true
+  [[ $out == *"missing 'ISOTOPE.csv'"* && $out != *180.06* ]] || fail "quorvel-cli formula without ISOTOPE.csv: $out"
   mv "$scratch/ISOTOPE.csv" "$root/usr/share/quorvel/ISOTOPE.csv"
 else
   echo "note: /usr/share/quorvel exists on this machine; the missing-table check is left out"
 fi
 
-run "$cli" userfile --name Keller --first-name Mara --name-id MKE --email m.keller@uni.example --phone 4711 \
+"${run[@]}" "$cli" userfile --name Keller --first-name Mara --name-id MKE --email m.keller@uni.example --phone 4711 \
   --group EXT --group-long "Institute of Catalysis" --out "$home/Schreibtisch/QuorvelVersions/UserData.ini" ||
   fail "quorvel-cli userfile"
 
 # The program itself: start window, external use with the installed local
-# database and the user file on the XDG desktop, then the main window.
-run "$root/usr/bin/quorvel" > "$scratch/quorvel.log" 2>&1 &
+# database and the user file on the XDG desktop, then the main window. Run by
+# root, it runs as an ordinary user, to whom the installed files are read-only.
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R 65534:65534 "$home" "$scratch/tmp" "$scratch/runtime"
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+fi
+"${as_user[@]}" "${run[@]}" "$root/usr/bin/quorvel" > "$scratch/quorvel.log" 2>&1 &
 pid=$!
-sleep 8
+# The settings file appears during the start; the main window follows the
+# start window two seconds after the version check.
+for _ in $(seq 120); do
+  [ -f "$home/.config/QuorvelMS/Quorvel.ini" ] || ! kill -0 "$pid" 2>/dev/null && break
+  sleep 0.5
+done
+sleep 5
 if ! kill -0 "$pid" 2>/dev/null; then
-  cat "$scratch/quorvel.log" "$scratch/messages.log" 2>/dev/null || true
+  cat "$scratch/quorvel.log" "$home/messages.log" 2>/dev/null || true
   fail "quorvel ended early"
 fi
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "quorvel ended with $status"
-if [ -s "$scratch/messages.log" ]; then cat "$scratch/messages.log"; fail "quorvel showed messages"; fi
+if [ -s "$home/messages.log" ]; then cat "$home/messages.log"; fail "quorvel showed messages"; fi
 [ -f "$home/.config/QuorvelMS/Quorvel.ini" ] || fail "no settings file in \$XDG_CONFIG_HOME/QuorvelMS"
 
 step "desktop entry, AppStream metadata, manual pages"
@@ -130,6 +144,6 @@ done
 zcat "$root/usr/share/man/man1/quorvel-cli.1.gz" | grep -q '^\.B "formula' || fail "quorvel-cli(1) lacks the commands"
 
 step "lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian"
 
 echo "package check passed: $(basename "$deb")"
