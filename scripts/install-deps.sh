@@ -18,6 +18,7 @@ packages=(
   libbenchmark-dev
   openssl ca-certificates
   fonts-dejavu-core fonts-liberation
+  dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
 run_root() {

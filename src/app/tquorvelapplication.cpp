@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "orderlystop.h"
 #include "pendingstop.h"
+#include "programicon.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -11,6 +12,10 @@ TQuorvelApplication::TQuorvelApplication(int &argc, char **argv) : QApplication(
 {
     setApplicationName(QStringLiteral("Quorvel"));
     setOrganizationName(QStringLiteral("QuorvelMS"));
+    // Windows, dialogs and the tray take this icon; the desktop file name
+    // lets the desktop match the windows to the menu entry.
+    setWindowIcon(Quorvel::ProgramIcon::Icon());
+    setDesktopFileName(QStringLiteral(QUORVEL_DESKTOP_ID));
 }
 
 bool TQuorvelApplication::notify(QObject *receiver, QEvent *event)

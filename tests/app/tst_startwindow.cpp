@@ -1,5 +1,6 @@
 #include "fakedatabase.h"
 #include "messages.h"
+#include "programicon.h"
 #include "siteconfig.h"
 #include "taboutbox.h"
 #include "tappobjects.h"
@@ -115,6 +116,21 @@ private slots:
         QCOMPARE(captions, (QStringList{"Info", "Show Window", "Settings...", "Administration", "Server...", "-", "Exit"}));
         QVERIFY(!action(start, "EditDatabase1")->isEnabled());
         QVERIFY(!action(start, "EditProgramVersions1")->isEnabled());
+    }
+
+    void trayAndWindowsShowTheProgramIcon()
+    {
+        auto objects = create();
+        const auto at32 = [](const QIcon &icon) {
+            return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage drawn = Quorvel::ProgramIcon::Image(32);
+        // the drawing, not an empty or placeholder picture
+        QCOMPARE(drawn.pixelColor(16, 16).alpha(), 255);
+        QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(at32(objects->frm_Start->TrayIcon()->icon()), drawn);
+        QCOMPARE(at32(objects->frm_Start->windowIcon()), drawn);
+        QCOMPARE(at32(objects->frmSpecFormMain->windowIcon()), drawn);
     }
 
     void timerShowsTheMainWindowAfterTheCheck()
