@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     Quorvel::EnsureRuntimeFolder();
     TQuorvelApplication app(argc, argv);
     TQuorvelApplication::InstallMessageBoxHandler();
+    app.InstallWindowLog();
     // The program ends through the close sequence or an orderly stop, not
     // when a message box closes while no other window is visible.
     app.setQuitOnLastWindowClosed(false);

@@ -146,12 +146,12 @@ void TAppObjects::Create(const Options &options)
     frmSpecFormMain->SetContactDialog(frmMissingInfo.get());
     CreationLog << QStringLiteral("TfrmMissingInfo");
 
-    // 10.-12. the MS dialogs
-    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>();
+    // 10.-12. the MS dialogs, centred on the main window
+    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmPublicationRequest");
-    frmStructInfo = std::make_unique<TfrmStructInfo>();
+    frmStructInfo = std::make_unique<TfrmStructInfo>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmStructInfo");
-    frmGCPrep = std::make_unique<TfrmGCPrep>();
+    frmGCPrep = std::make_unique<TfrmGCPrep>(frmSpecFormMain.get());
     frmGCPrep->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
     CreationLog << QStringLiteral("TfrmGCPrep");
 
@@ -168,8 +168,8 @@ void TAppObjects::Create(const Options &options)
     frmSpecFormMain->SetMailWindow(frmMailForm.get());
     CreationLog << QStringLiteral("TfrmMailForm");
 
-    // 16. element picker
-    frmElementSelection = std::make_unique<TfrmElementSelection>();
+    // 16. element picker, centred on the main window
+    frmElementSelection = std::make_unique<TfrmElementSelection>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmElementSelection");
 }
 

@@ -121,6 +121,7 @@ private:
     int execModal(QDialog *dialog);
     bool EditServerSettings(QString &server, QString &database);
     void requireStep(bool present, const char *name) const;
+    QRect fittedToScreen(const QRect &wanted) const;
 
     std::unique_ptr<Ui::TfrmSpecFormMain> ui;
     Quorvel::TIniFile settings_;
