@@ -36,9 +36,9 @@ QStringList TDatabaseSettings::MissingConnectionKeys(const SiteConfig &config)
 {
     const QString section = QStringLiteral("Database");
     QStringList missing;
-    for (const QString key : {QStringLiteral("Server"), QStringLiteral("Database"), QStringLiteral("User")})
-        if (!config.Contains(section, key))
-            missing << key;
+    for (const char *key : {"Server", "Database", "User"})
+        if (!config.Contains(section, QString::fromLatin1(key)))
+            missing << QString::fromLatin1(key);
     const TDatabaseSettings settings = FromSiteConfig(config);
     if (!EmbeddedServer::Is(settings.Server) && settings.Password.isEmpty())
         missing << QStringLiteral("Password");
