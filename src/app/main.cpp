@@ -11,6 +11,7 @@
 
 int main(int argc, char *argv[])
 {
+    TTerminationHandler::BlockSignals();
     Quorvel::EnsureRuntimeFolder();
     TQuorvelApplication app(argc, argv);
     TQuorvelApplication::InstallMessageBoxHandler();

@@ -20,7 +20,6 @@
 #include "tversioncheck.h"
 #include "tpsedmodul.h"
 #include "tquorveldm.h"
-#include "tterminationhandler.h"
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
@@ -59,15 +58,8 @@ void TAppObjects::Create(const Options &options)
     } else {
         QuorvelDM = std::make_unique<Quorvel::TQuorvelDM>();
         Quorvel::TQuorvelDM *dm = QuorvelDM.get();
-        database.SetServer = [dm](const QString &server, const QString &name) {
-            dm->SetServer(server, name);
-            TTerminationHandler::Reassert();
-        };
-        database.ConnectInstitute = [dm] {
-            const bool connected = dm->ConnectInstitute();
-            TTerminationHandler::Reassert();
-            return connected;
-        };
+        database.SetServer = [dm](const QString &server, const QString &name) { dm->SetServer(server, name); };
+        database.ConnectInstitute = [dm] { return dm->ConnectInstitute(); };
         database.OpenLocalDatabase = [dm] { return dm->OpenLocalDatabase(); };
         database.CloseAll = [dm] { dm->CloseAll(); };
         database.FindMember = [dm](const QString &nameID, const QString &surname) { return dm->FindMember(nameID, surname); };
