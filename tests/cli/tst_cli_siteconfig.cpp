@@ -46,7 +46,7 @@ private slots:
         const QString none = QStringLiteral("no site configuration (QUORVEL_SITE_CONFIG is not set and none of %1, "
                                             "/etc/quorvel/site.ini exists)")
                                  .arg(dir_.filePath(QStringLiteral("site.ini")));
-        for (const QString command : {QStringLiteral("catalogues"), QStringLiteral("export-local-db")}) {
+        for (const QString &command : {QStringLiteral("catalogues"), QStringLiteral("export-local-db")}) {
             QTest::addRow("%s: none found", qPrintable(command))
                 << command << QByteArray("-")
                 << QStringList{none, QStringLiteral("[Database] lacks Server, Database, User, Password")} << QStringList();

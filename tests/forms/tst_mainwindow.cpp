@@ -455,14 +455,14 @@ private slots:
     void placementPrefersTheKeyOfThisDesktopSize()
     {
         const QSize desk = main_->screen()->size();
-        writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,20,683,956\n"
+        writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,50,683,986\n"
                                      "NormPos(%1x%2)=30,40,703,976\n[frmMain2]\nNormPos=1,1,2,2\n")
                           .arg(desk.width()).arg(desk.height()).toUtf8());
         main_->RestorePlacement();
         QCOMPARE(main_->geometry(), QRect(30, 40, 673, 936));
-        writeSettings("[frmMain]\nNormPos=10,20,683,956\nNormPos(1x1)=0,0,5,5\n");
+        writeSettings("[frmMain]\nNormPos=10,50,683,986\nNormPos(1x1)=0,0,5,5\n");
         main_->RestorePlacement();
-        QCOMPARE(main_->geometry(), QRect(10, 20, 673, 936));
+        QCOMPARE(main_->geometry(), QRect(10, 50, 673, 936));
     }
 
     void wheelScrollsTheWholeWindow_data()
