@@ -57,10 +57,15 @@ class TestRunScript : public QObject
     }
 
     // scripts/run.sh with the demo folder of this test; a site configuration
-    // of its own when `site` is given (then run.sh starts no demo).
-    void start(Run &run, const QByteArray &site = QByteArray())
+    // of its own when `site` is given (then run.sh starts no demo). The build
+    // folder is given as an absolute path, or relative to the checkout.
+    void start(Run &run, const QByteArray &site = QByteArray(), bool relativeBuildDir = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (relativeBuildDir) {
+            const QDir checkout(qEnvironmentVariable("QUORVEL_SOURCE_DIR"));
+            env.insert(QStringLiteral("QUORVEL_BUILD_DIR"), checkout.relativeFilePath(qEnvironmentVariable("QUORVEL_BUILD_DIR")));
+        }
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QUORVEL_SITE_CONFIG"})
             env.remove(QString::fromLatin1(name));
         QDir().mkpath(run.file(QStringLiteral("temp")));
@@ -134,7 +139,7 @@ private slots:
         prepareSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\n"
                         "DBServerName=embedded\nDBName=%DB%\n");
         Run run;
-        start(run);
+        start(run, QByteArray(), true);
         QVERIFY2(waitForWindow(run, QStringLiteral("TfrmSpecFormMain")), diagnostics(run).constData());
         QTest::qWait(1500);
         QCOMPARE(run.process.state(), QProcess::Running);
