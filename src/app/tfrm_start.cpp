@@ -172,8 +172,13 @@ void Tfrm_Start::startPendingCheck()
 
 void Tfrm_Start::CheckProgramVersion()
 {
-    if (!main_ || VersionCheckRunning())
+    if (VersionCheckRunning())
         return;
+    if (!main_) {
+        handOver();
+        emit VersionCheckFinished();
+        return;
+    }
     // On the very first start this writes the settings file's defaults.
     main_->ReadLocalSettings();
     const QString host = main_->ReadServerName();
@@ -292,7 +297,13 @@ void Tfrm_Start::Show1Click()
 
 void Tfrm_Start::mn_SettingsClick()
 {
-    if (main_)
+    if (!main_)
+        return;
+    // Before the check has decided the mode there is nothing to apply them
+    // to: they are stored, and the main window's start-up reads them.
+    if (checkPending_ || VersionCheckRunning())
+        main_->ShowServerSettings();
+    else
         main_->ShowServerSettingsAndApply();
 }
 

@@ -8,7 +8,9 @@
 #include "tquorvelapplication.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -263,6 +265,31 @@ private slots:
         QVERIFY(!start->Timer()->isActive());
         QVERIFY(db_.calls.contains(QStringLiteral("ReadExternalUser")));
         main->hide();
+    }
+
+    // The tray's "Settings..." while the check runs stores the server; the
+    // main window's start-up connects with it once the mode is known.
+    void settingsDuringTheCheckAreStoredForTheStartUp()
+    {
+        QTcpServer silentShare;
+        QVERIFY(silentShare.listen(QHostAddress::LocalHost, 0));
+        useSite("[Share]\nLocation = smb://127.0.0.1:" + QByteArray::number(silentShare.serverPort()) + "/QuorvelMS\n");
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        start->show();
+        QTRY_VERIFY_WITH_TIMEOUT(start->VersionCheckRunning(), 5000);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edServer"))->setText(QStringLiteral("db.example.org"));
+            dialog->accept();
+        });
+        action(start, "mn_Settings")->trigger();
+        QVERIFY(db_.calls.isEmpty());
+        QCOMPARE(objects->frmSpecFormMain->ReadServerName(), QStringLiteral("db.example.org"));
+        QVERIFY(finished.wait(20000));
+        start->hide();
     }
 
     void trayExitRunsTheCloseSequence()
