@@ -21,34 +21,9 @@
 #include "tpsedmodul.h"
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
-#include "tterminationhandler.h"
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-// The connection steps leave the termination handler in place, whatever the
-// database client installed while connecting.
-class TAppDatabase : public TQuorvelDatabase
-{
-public:
-    explicit TAppDatabase(Quorvel::TQuorvelDM &module) : TQuorvelDatabase(module, nullptr) {}
-
-    void SetServer(const QString &server, const QString &database) override
-    {
-        TQuorvelDatabase::SetServer(server, database);
-        TTerminationHandler::Reassert();
-    }
-    bool ConnectInstitute() override
-    {
-        const bool connected = TQuorvelDatabase::ConnectInstitute();
-        TTerminationHandler::Reassert();
-        return connected;
-    }
-};
-
-} // namespace
 
 TAppObjects::TAppObjects() = default;
 
@@ -84,7 +59,7 @@ void TAppObjects::Create(const Options &options)
         database = CreateDatabaseModule();
     } else {
         QuorvelDM = std::make_unique<Quorvel::TQuorvelDM>();
-        Database = std::make_unique<TAppDatabase>(*QuorvelDM);
+        Database = std::make_unique<TQuorvelDatabase>(*QuorvelDM, nullptr);
         database = Database.get();
     }
     CreationLog << QStringLiteral("TQuorvelDM");
@@ -145,12 +120,12 @@ void TAppObjects::Create(const Options &options)
     frmSpecFormMain->SetContactDialog(frmMissingInfo.get());
     CreationLog << QStringLiteral("TfrmMissingInfo");
 
-    // 10.-12. the MS dialogs
-    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>();
+    // 10.-12. the MS dialogs, centred on the main window
+    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmPublicationRequest");
-    frmStructInfo = std::make_unique<TfrmStructInfo>();
+    frmStructInfo = std::make_unique<TfrmStructInfo>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmStructInfo");
-    frmGCPrep = std::make_unique<TfrmGCPrep>();
+    frmGCPrep = std::make_unique<TfrmGCPrep>(frmSpecFormMain.get());
     frmGCPrep->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
     CreationLog << QStringLiteral("TfrmGCPrep");
 
@@ -167,8 +142,8 @@ void TAppObjects::Create(const Options &options)
     frmSpecFormMain->SetMailWindow(frmMailForm.get());
     CreationLog << QStringLiteral("TfrmMailForm");
 
-    // 16. element picker
-    frmElementSelection = std::make_unique<TfrmElementSelection>();
+    // 16. element picker, centred on the main window
+    frmElementSelection = std::make_unique<TfrmElementSelection>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmElementSelection");
 }
 

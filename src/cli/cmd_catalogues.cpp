@@ -3,6 +3,7 @@
 // configuration or from an external users' local database file. Lets the
 // institute check a database (and its accounts) without starting the program.
 #include "clicommand.h"
+#include "institutedatabase.h"
 #include "messages.h"
 #include "tquorveldm.h"
 
@@ -101,7 +102,7 @@ int runCatalogues(const QStringList &arguments)
         return MessageAnswer::Ok;
     });
     TQuorvelDM dm;
-    if (local.isEmpty() ? !dm.ConnectInstitute() : !dm.OpenLocalDatabaseFile(local)) {
+    if (local.isEmpty() ? !Cli::ConnectInstitute(dm, "catalogues") : !dm.OpenLocalDatabaseFile(local)) {
         if (!local.isEmpty())
             std::fprintf(stderr, "quorvel-cli catalogues: cannot open %s\n", qUtf8Printable(local));
         return 1;

@@ -1,5 +1,7 @@
 #include "tconnection.h"
 
+#include "embeddedserver.h"
+
 #include <QAtomicInteger>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -27,8 +29,9 @@ const QString FirebirdOptions = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
 void applyFirebird(QSqlDatabase &db, const QString &server, const QString &database, const QString &user,
                    const QString &password)
 {
-    // "host", "host/port" or empty (embedded engine, database is a file path).
-    db.setHostName(server);
+    // "host", "host/port", or "embedded" or empty (embedded engine, database
+    // is a file path).
+    db.setHostName(EmbeddedServer::ClientHost(server));
     db.setDatabaseName(database);
     db.setUserName(user);
     db.setPassword(password);
@@ -250,7 +253,7 @@ bool TConnection::Open(int timeoutSeconds, QString *errorText)
         db.setDatabaseName(database_);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     } else {
-        if (!server_.isEmpty() && probeServer(server_, database_, timeoutSeconds) == ProbeOutcome::NoAnswer) {
+        if (!EmbeddedServer::ClientHost(server_).isEmpty() && probeServer(server_, database_, timeoutSeconds) == ProbeOutcome::NoAnswer) {
             if (errorText)
                 *errorText = QStringLiteral("The database server %1 did not answer within %2 seconds.")
                                  .arg(server_)

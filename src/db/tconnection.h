@@ -6,7 +6,8 @@
 namespace Quorvel {
 
 // One named database connection of the module: Firebird over TCP (server
-// given), Firebird's embedded engine (empty server, database is a file path)
+// given), Firebird's embedded engine (server "embedded" or empty, database is
+// a file path)
 // or an SQLite file. Opening a Firebird server connection is bounded in time:
 // a server that does not answer fails the open after the timeout instead of
 // blocking the program for minutes.

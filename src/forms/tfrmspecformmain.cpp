@@ -16,6 +16,7 @@
 #include "txpstab.h"
 #include "tquorvellogondlg.h"
 #include "ui_tfrmspecformmain.h"
+#include "windowfit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,7 +25,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QWheelEvent>
+#include <QWindow>
 
 using Quorvel::Messages;
 using Quorvel::MessageKind;
@@ -175,12 +178,14 @@ void TfrmSpecFormMain::ReadLocalSettings()
 {
     RememberedUserName.clear();
     RememberedUserID.clear();
-    if (settings_.ReadBool(kSection, QStringLiteral("FirstStart"), true)) {
+    // An unreadable value counts as its default and is written back, so a
+    // damaged file never stops the start.
+    if (settings_.ReadBoolOrRepair(kSection, QStringLiteral("FirstStart"), true)) {
         WriteUserSettings();
         WriteServerSettings(DefaultServerName, DefaultDatabaseName);
     } else {
         if (settings_.ValueExists(kSection, QStringLiteral("RemUser")))
-            RememberUser = settings_.ReadBool(kSection, QStringLiteral("RemUser"), false);
+            RememberUser = settings_.ReadBoolOrRepair(kSection, QStringLiteral("RemUser"), false);
         if (RememberUser) {
             if (settings_.ValueExists(kSection, QStringLiteral("StoredUserName")))
                 RememberedUserName = settings_.ReadString(kSection, QStringLiteral("StoredUserName"));
@@ -292,16 +297,11 @@ void TfrmSpecFormMain::RestorePlacement()
         if (!ok)
             return;
     }
-    QRect r(QPoint(v[0], v[1]), QSize(v[2] - v[0], v[3] - v[1]));
+    const QRect r(QPoint(v[0], v[1]), QSize(v[2] - v[0], v[3] - v[1]));
     if (r.width() <= 0 || r.height() <= 0)
         return;
     // A placement from a larger or another screen must not leave the window out of reach.
-    if (const QScreen *screen = this->screen()) {
-        const QRect avail = screen->availableGeometry();
-        if (!avail.intersects(r))
-            r.moveTopLeft(avail.topLeft());
-    }
-    setGeometry(r);
+    setGeometry(fittedToScreen(r));
     if (settings_.ReadInteger(kPlacement, QStringLiteral("ShowCmd"), 1) == 3 && isVisible())
         showMaximized();
 }
@@ -311,8 +311,24 @@ void TfrmSpecFormMain::RestorePlacement()
 void TfrmSpecFormMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous() && !formShown_)
+    if (!event->spontaneous() && !formShown_) {
+        resize(fittedToScreen(geometry()).size());
         FormShow();
+    }
+}
+
+// The window keeps its size where the screen allows; on a smaller screen it
+// fits the available area and its content scrolls.
+QRect TfrmSpecFormMain::fittedToScreen(const QRect &wanted) const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // Before the window manager has framed the window its title bar is not known yet.
+    if (frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    return Quorvel::FitWindowGeometry(wanted, screen->availableGeometry(), frame);
 }
 
 void TfrmSpecFormMain::FormShow()

@@ -123,6 +123,7 @@ private:
     int execModal(QDialog *dialog);
     bool EditServerSettings(QString &server, QString &database);
     IQuorvelDatabase &database() const;
+    QRect fittedToScreen(const QRect &wanted) const;
 
     std::unique_ptr<Ui::TfrmSpecFormMain> ui;
     Quorvel::TIniFile settings_;

@@ -9,15 +9,39 @@
 #include "tquorvelapplication.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSignalSpy>
 #include <QTimer>
+
+namespace {
+
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int *count) : type_(type), count_(count) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            ++*count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int *count_;
+};
+
+} // namespace
 
 class TestStartWindow : public QObject
 {
@@ -187,17 +211,100 @@ private slots:
         QCOMPARE(db_.calls.count(QStringLiteral("ConnectInstitute")), 1);
     }
 
-    void faultySettingsFileDoesNotHoldTheSplash()
+    // An unreadable value is its default: no message, the splash hands over.
+    void unreadableSettingsValueDoesNotHoldTheSplash()
     {
         auto objects = create();
         Tfrm_Start *start = objects->frm_Start.get();
         objects->frmSpecFormMain->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("perhaps"));
-        auto *app = qobject_cast<TQuorvelApplication *>(qApp);
-        QVERIFY(app);
-        start->show(); // the check's settings read fails inside the show handler
-        QCOMPARE(messages_.size(), 1);
-        QVERIFY2(messages_.first().text.contains(u"'perhaps'"), qPrintable(messages_.first().text));
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        start->show();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(messages_.isEmpty());
         QVERIFY(start->Timer()->isActive());
+        QCOMPARE(objects->frmSpecFormMain->Settings().ReadString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart")),
+                 QStringLiteral("FALSE"));
+        start->hide();
+    }
+
+    // With a share that takes the connection and never answers, the check
+    // waits for its time-out on its own thread: the splash has been painted
+    // before it starts, says that the check runs, and timers keep running.
+    void splashStaysPaintedAndResponsiveDuringTheCheck()
+    {
+        QTcpServer silentShare;
+        QVERIFY(silentShare.listen(QHostAddress::LocalHost, 0));
+        useSite("[Share]\nLocation = smb://127.0.0.1:" + QByteArray::number(silentShare.serverPort()) + "/QuorvelMS\n");
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        int paints = 0;
+        int paintsBeforeCheck = -1;
+        EventCounter counter(QEvent::Paint, &paints);
+        start->installEventFilter(&counter);
+        connect(start, &Tfrm_Start::VersionCheckStarted, this, [&] { paintsBeforeCheck = paints; });
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        int ticksDuringCheck = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ticksDuringCheck += start->VersionCheckRunning() ? 1 : 0; });
+        ticker.start(100);
+        start->show();
+        QCOMPARE(start->StatusText(), Tfrm_Start::CheckingStatusText());
+        QTRY_VERIFY_WITH_TIMEOUT(start->VersionCheckRunning(), 5000);
+        QVERIFY2(paintsBeforeCheck > 0, "the check began before the splash was painted");
+        QCOMPARE(start->StatusText(), Tfrm_Start::CheckingStatusText());
+        QVERIFY(start->isVisible());
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(ticksDuringCheck >= 5, qPrintable(QString::number(ticksDuringCheck)));
+        QCOMPARE(start->StatusText(), QStringLiteral("external use "));
+        QVERIFY(!objects->frmSpecFormMain->Context().InternalMode);
+        QVERIFY(start->Timer()->isActive());
+        start->hide();
+    }
+
+    // "Show Window" while the check runs shows the main window as soon as the
+    // mode is known, not before and not after the timer.
+    void showWindowDuringTheCheckWaitsForTheMode()
+    {
+        QTcpServer silentShare;
+        QVERIFY(silentShare.listen(QHostAddress::LocalHost, 0));
+        useSite("[Share]\nLocation = smb://127.0.0.1:" + QByteArray::number(silentShare.serverPort()) + "/QuorvelMS\n");
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        TfrmSpecFormMain *main = objects->frmSpecFormMain.get();
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        start->show();
+        QTRY_VERIFY_WITH_TIMEOUT(start->VersionCheckRunning(), 5000);
+        action(start, "Show1")->trigger();
+        QVERIFY(!main->isVisible());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(main->isVisible());
+        QVERIFY(!start->Timer()->isActive());
+        QVERIFY(db_.calls.contains(QStringLiteral("ReadExternalUser")));
+        main->hide();
+    }
+
+    // The tray's "Settings..." while the check runs stores the server; the
+    // main window's start-up connects with it once the mode is known.
+    void settingsDuringTheCheckAreStoredForTheStartUp()
+    {
+        QTcpServer silentShare;
+        QVERIFY(silentShare.listen(QHostAddress::LocalHost, 0));
+        useSite("[Share]\nLocation = smb://127.0.0.1:" + QByteArray::number(silentShare.serverPort()) + "/QuorvelMS\n");
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        start->show();
+        QTRY_VERIFY_WITH_TIMEOUT(start->VersionCheckRunning(), 5000);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edServer"))->setText(QStringLiteral("db.example.org"));
+            dialog->accept();
+        });
+        action(start, "mn_Settings")->trigger();
+        QVERIFY(db_.calls.isEmpty());
+        QCOMPARE(objects->frmSpecFormMain->ReadServerName(), QStringLiteral("db.example.org"));
+        QVERIFY(finished.wait(20000));
         start->hide();
     }
 
@@ -216,7 +323,9 @@ private slots:
         useSite("[Share]\nLocation = " + share.path().toUtf8() + "\n");
         auto objects = create();
         Tfrm_Start *start = objects->frm_Start.get();
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
         start->CheckProgramVersion();
+        QVERIFY(finished.wait(10000));
         QVERIFY(!objects->frmSpecFormMain->Context().InternalMode);
         QCOMPARE(start->StatusText(), QStringLiteral("external use "));
         QCOMPARE(start->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("5.3.5.277"));
@@ -224,6 +333,7 @@ private slots:
         QVERIFY(history.open(QIODevice::WriteOnly));
         history.close();
         start->CheckProgramVersion();
+        QVERIFY(finished.wait(10000));
         QVERIFY(objects->frmSpecFormMain->Context().InternalMode);
         QVERIFY2(start->StatusText().startsWith(QStringLiteral("UNI interal use ")), qPrintable(start->StatusText()));
         // the check's own state goes to the settings file

@@ -216,18 +216,61 @@ private slots:
         }
     }
 
-    void invalidBooleanIsAClearErrorAndStopsTheShowSequence()
+    // A value that is no boolean counts as its default and is written back:
+    // the start goes on as it would without the key, and the file is sound.
+    void unreadableValueIsItsDefaultAndRewritten_data()
     {
-        writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=maybe\nDBServerName=srv\nDBName=ZAL-DB\n");
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("firstCalls");
+        QTest::addColumn<bool>("logonShown");
+        QTest::addColumn<QByteArray>("rewritten");
+        const QByteArray server = "DBServerName=srv\nDBName=ZAL-DB\n";
+        QTest::newRow("FirstStart=maybe: a first start")
+            << "[Quorvel]\nFirstStart=maybe\nRemUser=TRUE\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(localhost,ZAL-DB)"} << true
+            << QByteArray("FirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\nDBServerName=localhost\n");
+        QTest::newRow("FirstStart empty: a first start")
+            << "[Quorvel]\nFirstStart=\n" + server << QStringList{"SetServer(localhost,ZAL-DB)"} << true
+            << QByteArray("FirstStart=FALSE\n");
+        QTest::newRow("RemUser=maybe: not remembered")
+            << "[Quorvel]\nFirstStart=FALSE\nRemUser=maybe\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(srv,ZAL-DB)"} << true << QByteArray("RemUser=FALSE\n");
+        QTest::newRow("RemUser=1.5: not remembered")
+            << "[Quorvel]\nFirstStart=FALSE\nRemUser=1.5\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(srv,ZAL-DB)"} << true << QByteArray("RemUser=FALSE\n");
+        QTest::newRow("readable values stay")
+            << "[Quorvel]\nFirstStart=no\nRemUser=yes\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(srv,ZAL-DB)"} << false << QByteArray("FirstStart=no\nRemUser=yes\n");
+    }
+
+    void unreadableValueIsItsDefaultAndRewritten()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, firstCalls);
+        QFETCH(bool, logonShown);
+        QFETCH(QByteArray, rewritten);
+        writeSettings(settings);
         main_->Context().InternalMode = true;
-        try {
-            main_->FormShow();
-            QFAIL("no error");
-        } catch (const Quorvel::IniReadError &e) {
-            const QString text = QString::fromUtf8(e.what());
-            QVERIFY2(text.contains(u"'maybe'") && text.contains(u"RemUser"), qPrintable(text));
-        }
-        QVERIFY(db_.calls.isEmpty());
+        bool logonSeen = false;
+        if (logonShown)
+            OnNextModal([&logonSeen](QDialog *d) {
+                logonSeen = d->objectName() == u"TQuorvelLogonDlg";
+                d->findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("Demo"));
+                d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
+                d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            });
+        main_->FormShow();
+        QCOMPARE(logonSeen, logonShown);
+        QCOMPARE(db_.calls.mid(0, firstCalls.size()), firstCalls);
+        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("1AB"));
+        QVERIFY(messages_.isEmpty());
+        const QByteArray after = readSettings();
+        QVERIFY2(after.contains(rewritten), after.constData());
+        // What was written reads back without repair.
+        Quorvel::TIniFile file(settingsFile());
+        bool ok = false;
+        Quorvel::TIniFile::ParseBool(file.ReadString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart")), &ok);
+        QVERIFY(ok);
     }
 
     void forgetRememberMeThenClose()
@@ -407,14 +450,14 @@ private slots:
     void placementPrefersTheKeyOfThisDesktopSize()
     {
         const QSize desk = main_->screen()->size();
-        writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,20,683,956\n"
+        writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,50,683,986\n"
                                      "NormPos(%1x%2)=30,40,703,976\n[frmMain2]\nNormPos=1,1,2,2\n")
                           .arg(desk.width()).arg(desk.height()).toUtf8());
         main_->RestorePlacement();
         QCOMPARE(main_->geometry(), QRect(30, 40, 673, 936));
-        writeSettings("[frmMain]\nNormPos=10,20,683,956\nNormPos(1x1)=0,0,5,5\n");
+        writeSettings("[frmMain]\nNormPos=10,50,683,986\nNormPos(1x1)=0,0,5,5\n");
         main_->RestorePlacement();
-        QCOMPARE(main_->geometry(), QRect(10, 20, 673, 936));
+        QCOMPARE(main_->geometry(), QRect(10, 50, 673, 936));
     }
 
     void wheelScrollsTheWholeWindow_data()
