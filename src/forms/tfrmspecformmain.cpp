@@ -391,11 +391,16 @@ void TfrmSpecFormMain::SetupDataAndMode()
     ui->PageControl1->setTabVisible(2, InternalMode);
     ui->PageControl1->setTabVisible(3, InternalMode);
 
-    const bool administration = AdminSwitch && InternalMode;
-    ui->mnu_Administration->menuAction()->setVisible(administration);
+    ApplyAdministrationMenu();
     ui->ForgetRememberMe1->setVisible(InternalMode);
     ui->Server1->setVisible(InternalMode);
     ui->mnu_Settings->menuAction()->setVisible(true);
+}
+
+void TfrmSpecFormMain::ApplyAdministrationMenu()
+{
+    const bool administration = AdminSwitch && InternalMode;
+    ui->mnu_Administration->menuAction()->setVisible(administration);
     emit AdministrationVisibilityChanged(administration);
 }
 
