@@ -48,6 +48,7 @@ TfrmDBEdit::TfrmDBEdit(QWidget *parent)
     delegate_ = new TMemberGridDelegate(grid);
     delegate_->GroupEditorEnter = [this] { return JvDBComboBox1Enter(); };
     delegate_->GroupEditorExit = [this] { JvDBComboBox1Exit(); };
+    delegate_->EditorOpenChanged = [this](bool open) { ui->JvDBNavigator1->SetEditing(open || members_.IsEditing()); };
     grid->setItemDelegate(delegate_);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -60,6 +61,9 @@ TfrmDBEdit::TfrmDBEdit(QWidget *parent)
     grid->verticalHeader()->setDefaultSectionSize(qMax(17, fontMetrics().height() + 4));
     grid->verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("\u270E")) + 8);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) { JvDBGrid1TitleClick(column); });
+    // Leaving a row posts it here, once; the view's own submit on every row
+    // change would post again when the grid returns to a row that failed.
+    disconnect(grid->selectionModel(), SIGNAL(currentRowChanged(QModelIndex,QModelIndex)), &members_, SLOT(submit()));
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { currentRowChanged(current); });
     // Enter posts the row.
@@ -87,7 +91,14 @@ TfrmDBEdit::TfrmDBEdit(QWidget *parent)
     ui->tblCounters->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 }
 
-TfrmDBEdit::~TfrmDBEdit() = default;
+TfrmDBEdit::~TfrmDBEdit()
+{
+    // The grid and its delegate outlive the members they call back.
+    delegate_->GroupEditorEnter = nullptr;
+    delegate_->GroupEditorExit = nullptr;
+    delegate_->EditorOpenChanged = nullptr;
+    ui->JvDBGrid1->setModel(nullptr);
+}
 
 QTableView *TfrmDBEdit::Grid() const
 {

@@ -23,6 +23,8 @@ QWidget *TMemberGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
                                            const QModelIndex &index) const
 {
     const TMemberTable::Column &column = TMemberTable::GridColumns().at(index.column());
+    if (EditorOpenChanged)
+        EditorOpenChanged(true);
     if (column.Field == u"GROUP") {
         auto *combo = new QComboBox(parent);
         combo->setObjectName(QStringLiteral("JvDBComboBox1"));
@@ -82,4 +84,6 @@ void TMemberGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &inde
     QStyledItemDelegate::destroyEditor(editor, index);
     if (group && GroupEditorExit)
         GroupEditorExit();
+    if (EditorOpenChanged)
+        EditorOpenChanged(false);
 }

@@ -19,6 +19,8 @@ public:
     std::function<QStringList()> GroupEditorEnter;
     // Leaving it.
     std::function<void()> GroupEditorExit;
+    // A cell editor opened (true) or closed (false): typing is editing.
+    std::function<void(bool open)> EditorOpenChanged;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;

@@ -255,24 +255,26 @@ void TMemberTable::Append(const TNewCoworker &coworker)
     const int id = generator.value(0).toInt();
     generator.finish();
 
-    // The new row's defaults; every other field stays NULL.
+    // The new row's defaults; every other field stays NULL. Texts are
+    // written as texts, an empty one too.
     QSqlRecord record = layout_;
     record.clearValues();
     const QString nameID = coworker.NameID.trimmed();
+    auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
     const QList<std::pair<const char *, QVariant>> defaults{
         {"ID", id},
-        {"TITLE", QString()},
-        {"BIRTHNAME", QString()},
-        {"REMARK", QString()},
+        {"TITLE", text(QString())},
+        {"BIRTHNAME", text(QString())},
+        {"REMARK", text(QString())},
         {"ENTRYDATE", QDateTime(data_.Today(), QTime(0, 0))},
         {"OLDVALUE", 0},
         {"LOCKED", 0},
         {"PERMANENT", 0},
-        {"NAME", coworker.GivenName},
-        {"SURNAME", coworker.Surname},
+        {"NAME", text(coworker.GivenName)},
+        {"SURNAME", text(coworker.Surname)},
         {"KURZ", nameID},
-        {"EMAIL", coworker.EMail},
-        {"PHONE", coworker.Phone},
+        {"EMAIL", text(coworker.EMail)},
+        {"PHONE", text(coworker.Phone)},
         {"GROUP", coworker.Group},
         {"AKTUAL", coworker.StartDate},
         {"MSDATE", coworker.StartDate},

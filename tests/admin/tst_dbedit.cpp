@@ -40,6 +40,16 @@ class TestDBEdit : public QObject
 
     int rowOf(const QString &nameID) { return int(column("KURZ").indexOf(nameID)); }
 
+    // The grid's open cell editor (a closed one may wait for its deletion).
+    template <class T>
+    T *cellEditor()
+    {
+        for (T *editor : grid()->viewport()->findChildren<T *>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+
     QVariant stored(const char *field, const QString &nameID)
     {
         return db_->Scalar(QStringLiteral("SELECT \"%1\" FROM \"ACTUALMEMBERS\" WHERE \"KURZ\" = :k").arg(QLatin1String(field)),
@@ -201,7 +211,7 @@ private slots:
         const QModelIndex cell = members().index(rowOf(QStringLiteral("KBE")), col("MSDATE"));
         grid()->setCurrentIndex(cell);
         grid()->edit(cell);
-        auto *line = grid()->viewport()->findChild<QLineEdit *>();
+        auto *line = cellEditor<QLineEdit>();
         QVERIFY(line);
         line->selectAll();
         QTest::keyClicks(line, QStringLiteral("2021x0304")); // the letter is refused
@@ -215,7 +225,7 @@ private slots:
         const QModelIndex phone = members().index(rowOf(QStringLiteral("KBE")), col("PHONE"));
         grid()->setCurrentIndex(phone);
         grid()->edit(phone);
-        line = grid()->viewport()->findChild<QLineEdit *>();
+        line = cellEditor<QLineEdit>();
         QVERIFY(line);
         line->selectAll();
         QTest::keyClicks(line, QStringLiteral("4102"));
@@ -240,7 +250,9 @@ private slots:
 
         const QModelIndex groupCell = grid()->currentIndex();
         grid()->edit(groupCell);
-        auto *combo = grid()->viewport()->findChild<QComboBox *>(QStringLiteral("JvDBComboBox1"));
+        auto *combo = cellEditor<QComboBox>();
+        QVERIFY(combo);
+        QCOMPARE(combo->objectName(), QStringLiteral("JvDBComboBox1"));
         QVERIFY(combo);
         QStringList offered;
         for (int i = 0; i < combo->count(); ++i)
