@@ -71,6 +71,15 @@ SamplePreparationPage = https://www.example.org/oc/ms-service/sample-preparation
 Name = Institute of Organic Chemistry (demo)
 Code = ZAL
 INI
+  # A fresh administrator password for every demo run; only its salted
+  # PBKDF2 hash goes into the site configuration.
+  admin_password=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12)
+  admin_hash=$(printf '%s' "$admin_password" | /usr/bin/python3 -c '
+import base64, hashlib, os, sys
+salt = os.urandom(16)
+key = hashlib.pbkdf2_hmac("sha256", sys.stdin.buffer.read(), salt, 100000)
+print("pbkdf2-sha256$100000$" + base64.b64encode(salt).decode() + "$" + base64.b64encode(key).decode())')
+  printf '\n[Admin]\nUser = admin\nPasswordHash = %s\n' "$admin_hash" >>"$demo/site.ini"
   export QUORVEL_SITE_CONFIG=$demo/site.ini
   # The demo keeps its own settings file, not the user's real one.
   export XDG_CONFIG_HOME=$demo/config
@@ -78,6 +87,7 @@ INI
 Quorvel demo: database $database (embedded engine), share $demo/share.
 Log on with the surname Brandt and the NameID ABR (other members: Becker KBE,
 O'Brien SOB); tick "Remember Me!" to skip the logon next time.
+With "admin", the administrator login of this run is user admin, password $admin_password.
 TXT
 fi
 

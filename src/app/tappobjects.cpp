@@ -3,6 +3,7 @@
 #include "orderlystop.h"
 #include "taboutbox.h"
 #include "tappinstances.h"
+#include "tadministration.h"
 #include "tappsiteconfig.h"
 #include "tfrm_settings.h"
 #include "tfrm_start.h"
@@ -24,6 +25,11 @@
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcInstances, "quorvel.instances")
+}
 
 TAppObjects::TAppObjects() = default;
 
@@ -32,6 +38,7 @@ TAppObjects::~TAppObjects()
     // Reverse order of creation; the members are declared in creation order,
     // but the main window's links must go before the windows they point to.
     frmElementSelection.reset();
+    Administration.reset();
     frmMailForm.reset();
     frmCoworker.reset();
     PSEDModul.reset();
@@ -70,7 +77,8 @@ void TAppObjects::Create(const Options &options)
         const QString key = options.InstanceKey.isEmpty() ? TAppInstances::DefaultKey() : options.InstanceKey;
         if (!JvAppInstances1->Check(QStringList(QCoreApplication::applicationFilePath()) + options.Parameters, key))
             Quorvel::OrderlyStop::Request(QString(), QString());
-        QObject::connect(JvAppInstances1.get(), &TAppInstances::CmdLineReceived, [this] { bringToFront(); });
+        QObject::connect(JvAppInstances1.get(), &TAppInstances::CmdLineReceived,
+                         [this](const QStringList &commandLine) { CmdLineReceived(commandLine); });
     }
     frm_Start = std::make_unique<Tfrm_Start>();
     CreationLog << QStringLiteral("Tfrm_Start");
@@ -91,6 +99,11 @@ void TAppObjects::Create(const Options &options)
         TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
     };
     frm_Start->SetMainWindow(frmSpecFormMain.get());
+    Administration = std::make_unique<TAdministration>(Quorvel::Admin::TAdminLogin::FromSiteConfig(), frmSpecFormMain.get());
+    Administration->SetItemsEnabled = [main = frmSpecFormMain.get()](bool enabled) {
+        main->SetAdministrationItemsEnabled(enabled);
+    };
+    frmSpecFormMain->AdministrationHandler = [this] { Administration->mn_AdministrationClick(); };
     CreationLog << QStringLiteral("TfrmSpecFormMain");
 
     // 5. server settings dialog, centred on the main window
@@ -135,6 +148,8 @@ void TAppObjects::Create(const Options &options)
 
     // 14. new coworker window
     frmCoworker = std::make_unique<TfrmCoworker>();
+    frmCoworker->SetDatabaseModule(QuorvelDM.get());
+    frmDBEdit->SetCoworkerDialog(frmCoworker.get());
     CreationLog << QStringLiteral("TfrmCoworker");
 
     // 15. mail window
@@ -145,6 +160,20 @@ void TAppObjects::Create(const Options &options)
     // 16. element picker, centred on the main window
     frmElementSelection = std::make_unique<TfrmElementSelection>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmElementSelection");
+}
+
+void TAppObjects::CmdLineReceived(const QStringList &commandLine)
+{
+    TfrmSpecFormMain *main = frmSpecFormMain.get();
+    if (main && commandLine.mid(1).contains(QStringLiteral("admin"), Qt::CaseSensitive)) {
+        main->AdminSwitch = true;
+        // Before the version check the mode is not known yet; the main
+        // window's start-up applies the switch then.
+        main->ApplyAdministrationMenu();
+        qCInfo(lcInstances, "A second start with \"admin\": administration menu %s",
+               main->AdministrationVisible() ? "shown" : "hidden (external use or mode not yet known)");
+    }
+    bringToFront();
 }
 
 void TAppObjects::bringToFront()

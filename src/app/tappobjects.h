@@ -27,6 +27,7 @@ class TfrmStructInfo;
 class TfrmGCPrep;
 class TfrmCoworker;
 class TfrmElementSelection;
+class TAdministration;
 
 // The program's singletons, created in their fixed order and destroyed in the
 // reverse order at the end of the run.
@@ -78,6 +79,12 @@ public:
     std::unique_ptr<TfrmCoworker> frmCoworker;
     std::unique_ptr<QWidget> frmMailForm;
     std::unique_ptr<TfrmElementSelection> frmElementSelection;
+    // The main window's administrator login (its "Administration" handler).
+    std::unique_ptr<TAdministration> Administration;
+
+    // A later start handed its command line over: the running instance
+    // comes to the front, and "admin" there gives it the administration menu.
+    void CmdLineReceived(const QStringList &commandLine);
 
 private:
     void bringToFront();

@@ -424,11 +424,16 @@ void TfrmSpecFormMain::SetupDataAndMode()
     ui->PageControl1->setTabVisible(2, context_.InternalMode);
     ui->PageControl1->setTabVisible(3, context_.InternalMode);
 
-    const bool administration = AdminSwitch && context_.InternalMode;
-    ui->mnu_Administration->menuAction()->setVisible(administration);
+    ApplyAdministrationMenu();
     ui->ForgetRememberMe1->setVisible(context_.InternalMode);
     ui->Server1->setVisible(context_.InternalMode);
     ui->mnu_Settings->menuAction()->setVisible(true);
+}
+
+void TfrmSpecFormMain::ApplyAdministrationMenu()
+{
+    const bool administration = AdminSwitch && context_.InternalMode;
+    ui->mnu_Administration->menuAction()->setVisible(administration);
     emit AdministrationVisibilityChanged(administration);
 }
 

@@ -98,6 +98,9 @@ public:
     void EditProgramVersions1Click();
     void mn_AdministrationClick();
     void SetAdministrationItemsEnabled(bool enabled);
+    // Shows "Administration" (main and tray menu) exactly for AdminSwitch in
+    // internal use.
+    void ApplyAdministrationMenu();
     void FormMouseWheel(int wheelDelta);
 
     TMSTab *MSTab() const { return msTab_; }
