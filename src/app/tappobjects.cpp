@@ -17,6 +17,7 @@
 #include "tfrmmailform.h"
 #include "tfrmupdate.h"
 #include "tfrmversionhistoryeditor.h"
+#include "tmstab.h"
 #include "tversioncheck.h"
 #include "tpsedmodul.h"
 #include "tquorveldatabase.h"
@@ -153,6 +154,8 @@ void TAppObjects::Create(const Options &options)
     frmGCPrep = std::make_unique<TfrmGCPrep>();
     frmGCPrep->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
     CreationLog << QStringLiteral("TfrmGCPrep");
+    frmSpecFormMain->MSTab()->SetRequestDialogs(frmPublicationRequest.get(), frmStructInfo.get(), frmGCPrep.get());
+    frmSpecFormMain->MSTab()->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
 
     // 13. element and isotope tables; a missing file stops the program
     PSEDModul = std::make_unique<MS::TPSEDModul>(options.TableFolder);
