@@ -374,6 +374,18 @@ private slots:
         QVERIFY(f_->ButtonEnabled());
     }
 
+    void escapedClassificationDropsTheRequest()
+    {
+        f_->FillRequired();
+        f_->Check("clb_Request", QStringLiteral("Mass (nominal)"), false);
+        f_->Check("clb_Request", QStringLiteral("Accurate Mass"));
+        OnNextModal([](QDialog *d) { d->reject(); });
+        f_->Leave("clb_Request");
+        QCOMPARE(f_->CheckedCount("clb_Request"), 0);
+        QCOMPARE(sample().Request, QString());
+        QVERIFY(!f_->ButtonEnabled());
+    }
+
     void structuralInformation_data()
     {
         QTest::addColumn<bool>("accept");
@@ -540,6 +552,34 @@ private slots:
         f_->tab->ApplySampleReturnRule(TMSTab::SampleReturn::External);
         QVERIFY(!shown("cbPracticalCourse_MS") && !shown("cbSampleReturn"));
         QCOMPARE(w<QLabel>("lblNoSampleReturn")->toolTip(), QStringLiteral("No sample return available for external users!"));
+    }
+
+    void keyboard()
+    {
+        f_->main->show();
+        QApplication::setActiveWindow(f_->main.get());
+        QVERIFY(QTest::qWaitForWindowActive(f_->main.get()));
+        auto *name = w<QLineEdit>("ed_SampleNameMS");
+        name->setFocus();
+        name->setCursorPosition(name->text().size());
+        QTest::keyClicks(name, QStringLiteral("7"));
+        // Tab leaves the field for the formula, with the exit check.
+        QTest::keyClick(name, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w<QWidget>("edFormula"));
+        QTest::keyClicks(w<QLineEdit>("edFormula"), QStringLiteral("C6H12O6"));
+        QTest::keyClick(w<QLineEdit>("edFormula"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w<QWidget>("cbUnknownFormula"));
+        QCOMPARE(text("edMonoMassIUPAC"), QStringLiteral("180.0634"));
+        // The group captions carry mnemonics.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w<QWidget>("clb_Request"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w<QWidget>("rgMeOH_Item0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w<QWidget>("cbPracticalCourse_MS"));
+        QCOMPARE(text("ed_SampleNameMS"), QStringLiteral("ABR-7"));
+        QCOMPARE(messages_->Lines(), QStringList());
+        f_->main->hide();
     }
 
     void reactionScheme()

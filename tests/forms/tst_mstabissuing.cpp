@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QProcess>
+#include <QTime>
 
 using namespace Quorvel;
 using Quorvel::Report::TReportPreview;
@@ -47,6 +48,9 @@ class TestMSTabIssuing : public QObject
     Q_OBJECT
 
     std::unique_ptr<FirebirdTestDatabase> db_;
+    // The loopback mailbox keeps the mails of earlier runs: a sample number of this run.
+    const QString sampleNumber_ = QTime::currentTime().toString(QStringLiteral("hhmmss"));
+    QString sampleName() const { return QStringLiteral("ABR-") + sampleNumber_; }
     std::unique_ptr<MailFixture> mail_;
     Quorvel::TDatabaseSettings settings_;
     QTemporaryDir out_;
@@ -68,11 +72,11 @@ class TestMSTabIssuing : public QObject
     }
 
     // What the member types and chooses, control by control.
-    static void fillLikeAChemist(const MSTabFixture &f)
+    void fillLikeAChemist(const MSTabFixture &f) const
     {
         auto *name = f.W<QLineEdit>("ed_SampleNameMS");
         name->setCursorPosition(name->text().size());
-        QTest::keyClicks(name, QStringLiteral("42"));
+        QTest::keyClicks(name, sampleNumber_);
         f.Leave(name);
         QTest::keyClicks(f.W<QLineEdit>("edFormula"), QStringLiteral("C6H5B(OH)2"));
         f.Leave("edFormula");
@@ -148,7 +152,7 @@ class TestMSTabIssuing : public QObject
                                {QStringLiteral("phone"), QStringLiteral("4123")},
                                {QStringLiteral("eMail"), QStringLiteral("a.brandt@zal.example")}};
         const QJsonObject ms{
-            {QStringLiteral("sampleName"), QStringLiteral("ABR-42")},
+            {QStringLiteral("sampleName"), sampleName()},
             {QStringLiteral("sampleReturn"), true},
             {QStringLiteral("formula"), QStringLiteral("C6 H7 O2 B")},
             {QStringLiteral("unknownFormula"), false},
@@ -245,9 +249,9 @@ private slots:
         TReportPreview::SetSaveFileNameProvider(previous);
 
         QCOMPARE(messages.Lines(), QStringList());
-        QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("QuorvelMS_Form_ABR-42.pdf"));
+        QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("QuorvelMS_Form_") + sampleName() + QStringLiteral(".pdf"));
         QCOMPARE(msCount(), before + 1);
-        const QString stem = QStringLiteral("BEC_") + QDate::currentDate().toString(QStringLiteral("MMdd")) + QStringLiteral("_ABR-42");
+        const QString stem = QStringLiteral("BEC_") + QDate::currentDate().toString(QStringLiteral("MMdd")) + u'_' + sampleName();
         const QString mailed = QDir(f.main->Context().WorkFolder).filePath(stem + QStringLiteral(".pdf"));
         QVERIFY2(QFileInfo::exists(mailed), qPrintable(mailed));
         const QJsonObject received = mail_->Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));
@@ -260,7 +264,7 @@ private slots:
 
         // Nothing on the tab is reset: the next form differs by one input.
         QVERIFY(f.ButtonEnabled());
-        QCOMPARE(f.W<QLineEdit>("ed_SampleNameMS")->text(), QStringLiteral("ABR-42"));
+        QCOMPARE(f.W<QLineEdit>("ed_SampleNameMS")->text(), sampleName());
         QCOMPARE(f.tab->FormData().MS.Request, QStringLiteral("Accurate Mass (± 0.005 Da)"));
         QCOMPARE(f.tab->Scheme().size(), QSize(2010, 603));
 
