@@ -18,6 +18,7 @@
 #include "tfrmmailform.h"
 #include "tfrmupdate.h"
 #include "tfrmversionhistoryeditor.h"
+#include "tmstab.h"
 #include "tversioncheck.h"
 #include "tpsedmodul.h"
 #include "tquorveldatabase.h"
@@ -141,6 +142,8 @@ void TAppObjects::Create(const Options &options)
     frmGCPrep = std::make_unique<TfrmGCPrep>(frmSpecFormMain.get());
     frmGCPrep->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
     CreationLog << QStringLiteral("TfrmGCPrep");
+    frmSpecFormMain->MSTab()->SetRequestDialogs(frmPublicationRequest.get(), frmStructInfo.get(), frmGCPrep.get());
+    frmSpecFormMain->MSTab()->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
 
     // 13. element and isotope tables; a missing file stops the program
     PSEDModul = std::make_unique<MS::TPSEDModul>(options.TableFolder);

@@ -30,6 +30,12 @@ void TCheckList::SetItems(const QStringList &captions)
     update();
 }
 
+void TCheckList::SetRefusedRows(const QList<bool> &refused, const QString &message)
+{
+    refused_ = refused;
+    refusedText_ = message;
+}
+
 QStringList TCheckList::Captions() const
 {
     QStringList captions;
@@ -43,6 +49,15 @@ bool TCheckList::IsChecked(int row) const
     return row >= 0 && row < list_->count() && list_->item(row)->checkState() == Qt::Checked;
 }
 
+QList<int> TCheckList::CheckedRows() const
+{
+    QList<int> rows;
+    for (int i = 0; i < list_->count(); ++i)
+        if (IsChecked(i))
+            rows << i;
+    return rows;
+}
+
 void TCheckList::SetChecked(int row, bool checked)
 {
     if (row >= 0 && row < list_->count())
@@ -51,12 +66,23 @@ void TCheckList::SetChecked(int row, bool checked)
 
 void TCheckList::UncheckAll()
 {
-    {
-        const QSignalBlocker blocker(list_);
-        for (int i = 0; i < list_->count(); ++i)
-            list_->item(i)->setCheckState(Qt::Unchecked);
-    }
+    uncheckSilently();
     update();
+}
+
+void TCheckList::uncheckSilently()
+{
+    const QSignalBlocker blocker(list_);
+    for (int i = 0; i < list_->count(); ++i)
+        list_->item(i)->setCheckState(Qt::Unchecked);
+}
+
+bool TCheckList::refusedRowChecked() const
+{
+    for (int i = 0; i < list_->count() && i < refused_.size(); ++i)
+        if (refused_.at(i) && IsChecked(i))
+            return true;
+    return false;
 }
 
 void TCheckList::itemChanged(QListWidgetItem *)
@@ -66,16 +92,16 @@ void TCheckList::itemChanged(QListWidgetItem *)
 
 void TCheckList::update()
 {
+    if (refusedRowChecked()) {
+        uncheckSilently();
+        Quorvel::Messages::Show(QStringLiteral("Error"), refusedText_, Quorvel::MessageKind::Error);
+    }
     QList<bool> checked;
     for (int i = 0; i < list_->count(); ++i)
         checked << (list_->item(i)->checkState() == Qt::Checked);
     const TSampleRules::TSelection selection = TSampleRules::Select(Captions(), checked, limit_);
     if (selection.OverLimit) {
-        {
-            const QSignalBlocker blocker(list_);
-            for (int i = 0; i < list_->count(); ++i)
-                list_->item(i)->setCheckState(Qt::Unchecked);
-        }
+        uncheckSilently();
         Quorvel::Messages::Show(QStringLiteral("Error"), limitText_, Quorvel::MessageKind::Error);
     }
     text_ = selection.Text;

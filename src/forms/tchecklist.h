@@ -19,8 +19,12 @@ public:
 
     QListWidget *List() const { return list_; }
     void SetItems(const QStringList &captions);
+    // Items that may not be checked at all (by row): checking one unchecks
+    // every item and shows `message` before the limit is looked at.
+    void SetRefusedRows(const QList<bool> &refused, const QString &message);
     QStringList Captions() const;
     bool IsChecked(int row) const;
+    QList<int> CheckedRows() const;
     // Checks or unchecks an item as a click would, the limit rule included.
     void SetChecked(int row, bool checked);
     void UncheckAll();
@@ -35,11 +39,15 @@ signals:
 private:
     void itemChanged(QListWidgetItem *item);
     void update();
+    bool refusedRowChecked() const;
+    void uncheckSilently();
 
     QListWidget *list_;
     int limit_;
     QString limitText_;
     bool required_;
+    QList<bool> refused_;
+    QString refusedText_;
     QString text_;
     int count_ = 0;
 };

@@ -97,6 +97,11 @@ TfrmSpecFormMain::TfrmSpecFormMain(QWidget *parent)
         tab->SetContext(&context_);
         tab->SetIssuingService(issuing_.get());
     }
+    msTab_->SetCheckUser([this](const QString &name, const QString &nameID) {
+        bool valid = false;
+        CheckUser(name, nameID, valid);
+        return valid;
+    });
     const auto &site = Quorvel::SiteConfig::Instance();
     DefaultServerName = site.Value(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("localhost"));
     DefaultDatabaseName = site.Value(QStringLiteral("Database"), QStringLiteral("Database"), QStringLiteral("ZAL-DB"));
