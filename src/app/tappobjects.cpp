@@ -22,6 +22,7 @@
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
 #include "tterminationhandler.h"
+#include "txpstab.h"
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
@@ -170,6 +171,7 @@ void TAppObjects::Create(const Options &options)
     // 16. element picker
     frmElementSelection = std::make_unique<TfrmElementSelection>();
     CreationLog << QStringLiteral("TfrmElementSelection");
+    frmSpecFormMain->XPSTab()->SetElementSelection(frmElementSelection.get());
 }
 
 void TAppObjects::bringToFront()

@@ -32,6 +32,12 @@ void MarkText(QWidget *widget, bool missing)
     setRole(widget, {QPalette::Text, QPalette::WindowText, QPalette::ButtonText}, missing);
 }
 
+void MarkArea(QWidget *widget, bool missing)
+{
+    widget->setAutoFillBackground(true);
+    setRole(widget, {QPalette::Window}, missing);
+}
+
 bool BackgroundMarked(const QWidget *widget)
 {
     return widget->palette().color(QPalette::Active, QPalette::Base) == Missing;
@@ -40,6 +46,11 @@ bool BackgroundMarked(const QWidget *widget)
 bool TextMarked(const QWidget *widget)
 {
     return widget->palette().color(QPalette::Active, QPalette::Text) == Missing;
+}
+
+bool AreaMarked(const QWidget *widget)
+{
+    return widget->autoFillBackground() && widget->palette().color(QPalette::Active, QPalette::Window) == Missing;
 }
 
 } // namespace TInputMarks

@@ -1,10 +1,11 @@
 #include "tsamplenamefield.h"
 
 #include "messages.h"
+#include "tfieldexit.h"
 #include "tinputmarks.h"
 #include "tsamplerules.h"
 
-#include <QFocusEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QValidator>
 
@@ -59,13 +60,7 @@ bool TSampleNameField::CheckPrefix()
 
 bool TSampleNameField::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving the field for another control of the window; a focus change
-    // to a message box or another window is not leaving it.
-    if (watched == edit_ && event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason
-            || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason)
-            CheckPrefix();
-    }
+    if (watched == edit_ && TFieldExit::IsExit(event))
+        CheckPrefix();
     return QObject::eventFilter(watched, event);
 }

@@ -18,11 +18,13 @@ class TSampleTab : public QWidget
 public:
     using QWidget::QWidget;
 
-    void SetContext(const TUserContext *context) { context_ = context; }
+    void SetContext(TUserContext *context) { context_ = context; }
     void SetIssuingService(TFormIssuingService *service) { issuing_ = service; }
     virtual void SetCatalogues(const Quorvel::TCatalogueLists &lists) = 0;
 
 protected:
-    const TUserContext *context_ = nullptr;
+    // Read by every tab; the MS and CHN tabs write the formula text they
+    // evaluated, the MS tab the practical-course mode.
+    TUserContext *context_ = nullptr;
     TFormIssuingService *issuing_ = nullptr;
 };
