@@ -23,6 +23,7 @@
 #include "tpsedmodul.h"
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
+#include "txpstab.h"
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,7 @@ void TAppObjects::Create(const Options &options)
     // 16. element picker, centred on the main window
     frmElementSelection = std::make_unique<TfrmElementSelection>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmElementSelection");
+    frmSpecFormMain->XPSTab()->SetElementSelection(frmElementSelection.get());
 }
 
 void TAppObjects::CmdLineReceived(const QStringList &commandLine)

@@ -32,8 +32,13 @@ TFormData TFormIssuingService::Complete(TFormData data) const
     data.ContactDataChanged = context_.ContactDataChanged;
     data.ProgramVersionText = context_.ProgramVersionText;
     data.Today = QDate::currentDate();
-    data.Parameters = database_ ? database_->OrganisationParameters() : TOrganisationParameters();
+    data.Parameters = OrganisationParameters();
     return data;
+}
+
+TOrganisationParameters TFormIssuingService::OrganisationParameters() const
+{
+    return database_ ? database_->OrganisationParameters() : TOrganisationParameters();
 }
 
 TIssueResult TFormIssuingService::Issue(TFormData data)

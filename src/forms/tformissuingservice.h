@@ -28,6 +28,9 @@ public:
     // the silent export or the mail configuration are shown as messages.
     Quorvel::Issuing::TIssueResult Issue(Quorvel::Issuing::TFormData data);
 
+    // The organisation parameters, read anew; none without a database.
+    Quorvel::Issuing::TOrganisationParameters OrganisationParameters() const;
+
     // Completes a tab's record as Issue does, without issuing it.
     Quorvel::Issuing::TFormData Complete(Quorvel::Issuing::TFormData data) const;
 
