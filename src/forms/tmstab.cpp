@@ -12,6 +12,8 @@
 #include "tfrmpublicationrequest.h"
 #include "tfrmstructinfo.h"
 #include "tinputmarks.h"
+#include "tisotopepattern.h"
+#include "tisotopepatternview.h"
 #include "tnumbervalidator.h"
 #include "treactionscheme.h"
 #include "tsamplenamefield.h"
@@ -94,7 +96,10 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
     ui->ve_Pressure->setValidator(new TNumberValidator(0, 0, 9999, ui->ve_Pressure));
     ui->ve_Conc->setValidator(new TNumberValidator(2, 0, 100, ui->ve_Conc));
     ui->cb_MeltBoil->setCurrentIndex(-1);
-    keepSpaceWhenHidden({ui->edMonoMassIUPAC, ui->edMonoMassLowest, ui->lblMonoMassIUPAC, ui->lblMonoMassLowest,
+    // The isotope pattern of the formula beside the masses; the form does not show it.
+    pattern_ = new TIsotopePatternView(this);
+    ui->layoutIdentity->addWidget(pattern_, 0, 4, 3, 1);
+    keepSpaceWhenHidden({pattern_, ui->edMonoMassIUPAC, ui->edMonoMassLowest, ui->lblMonoMassIUPAC, ui->lblMonoMassLowest,
                          ui->ve_MeltBoil, ui->lbl_Temp, ui->ve_Pressure, ui->lbl_Pressure, ui->lbl_Dissolved,
                          ui->clb_Dissolvedin, ui->lbl_Conc, ui->ve_Conc, ui->lbl_mgML, ui->lblChroParams,
                          ui->ed_ChroParams});
@@ -291,6 +296,7 @@ void TMSTab::edFormulaExit()
         massIUPAC_ = float(formula.MonoMassIUPAC());
         ui->edMonoMassLowest->setText(MS::FormulaDisplay::MassText(double(massLowest_)));
         ui->edMonoMassIUPAC->setText(MS::FormulaDisplay::MassText(double(massIUPAC_)));
+        pattern_->SetPeaks(MS::TIsotopePattern::Calculate(formula), formula.Charge != 0);
         formulaValid_ = true;
         TInputMarks::MarkText(ui->lblFormula, false);
     } else {
@@ -306,6 +312,7 @@ void TMSTab::clearFormulaResult()
     formulaText_.clear();
     ui->edMonoMassLowest->clear();
     ui->edMonoMassIUPAC->clear();
+    pattern_->Clear();
     massLowest_ = 0;
     massIUPAC_ = 0;
     formulaValid_ = false;
@@ -316,7 +323,8 @@ void TMSTab::cbUnknownFormulaClick()
 {
     const bool unknown = ui->cbUnknownFormula->isChecked();
     for (QWidget *mass : {static_cast<QWidget *>(ui->edMonoMassLowest), static_cast<QWidget *>(ui->edMonoMassIUPAC),
-                          static_cast<QWidget *>(ui->lblMonoMassLowest), static_cast<QWidget *>(ui->lblMonoMassIUPAC)})
+                          static_cast<QWidget *>(ui->lblMonoMassLowest), static_cast<QWidget *>(ui->lblMonoMassIUPAC),
+                          static_cast<QWidget *>(pattern_)})
         mass->setVisible(!unknown);
     ui->lblFormula->setText(unknown ? WeightLabel : FormulaLabel);
     ui->lblFormula->setToolTip(unknown ? WeightLabelHint : FormulaLabelHint);

@@ -13,6 +13,7 @@
 class QButtonGroup;
 class QDialog;
 class TCheckList;
+class TIsotopePatternView;
 class TSampleNameField;
 class TfrmGCPrep;
 class TfrmPublicationRequest;
@@ -99,6 +100,7 @@ private:
 
     std::unique_ptr<Ui::TMSTab> ui;
     TSampleNameField *sampleName_ = nullptr;
+    TIsotopePatternView *pattern_ = nullptr;
     TCheckList *tox_ = nullptr;
     TCheckList *prop_ = nullptr;
     TCheckList *solvents_ = nullptr;

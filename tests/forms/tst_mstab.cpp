@@ -3,10 +3,12 @@
 // server: the catalogues fill the lists, and every rule is driven through
 // the controls by their object names.
 #include "firebirdtestdatabase.h"
+#include "formuladisplay.h"
 #include "messagerecorder.h"
 #include "mstabfixture.h"
 #include "tformissuingservice.h"
 #include "tinputmarks.h"
+#include "tisotopepatternview.h"
 #include "treportpreview.h"
 
 #include <QCheckBox>
@@ -264,6 +266,50 @@ private slots:
         QVERIFY(shown("edMonoMassIUPAC"));
         QCOMPARE(text("edMonoMassIUPAC"), QStringLiteral("286.2297"));
         QCOMPARE(messages_->Lines(), QStringList());
+    }
+
+    void isotopePattern()
+    {
+        f_->FillRequired();
+        auto *view = w<TIsotopePatternView>("pbIsotopePattern");
+        f_->EnterFormula(QString());
+        QVERIFY(view->Peaks().isEmpty());
+
+        // Two chlorines: M, M+2, M+4 at about 100 : 64 : 10, the first peak at the IUPAC mass.
+        f_->EnterFormula(QStringLiteral("CH2Cl2"));
+        const QList<MS::TIsotopePeak> peaks = view->Peaks();
+        QVERIFY(!peaks.isEmpty());
+        QCOMPARE(MS::FormulaDisplay::MassText(peaks[0].Mass), text("edMonoMassIUPAC"));
+        const auto strongestNear = [&](double mass) {
+            double intensity = 0;
+            for (const MS::TIsotopePeak &peak : peaks)
+                if (std::fabs(peak.Mass - mass) < 0.1)
+                    intensity = std::max(intensity, peak.Intensity);
+            return intensity;
+        };
+        QCOMPARE(qRound(strongestNear(peaks[0].Mass)), 100);
+        QCOMPARE(qRound(strongestNear(peaks[0].Mass + 2)), 64);
+        QCOMPARE(qRound(strongestNear(peaks[0].Mass + 4)), 10);
+        QVERIFY2(view->toolTip().contains(QStringLiteral("mass, %")), qPrintable(view->toolTip()));
+        QVERIFY(shown("pbIsotopePattern"));
+
+        // A charged formula is drawn over m/z.
+        f_->EnterFormula(QStringLiteral("C6H8+2"));
+        QVERIFY(!view->Peaks().isEmpty());
+        QVERIFY(view->toolTip().contains(QStringLiteral("m/z")));
+
+        // A bad formula leaves no stale pattern behind.
+        f_->EnterFormula(QStringLiteral("Qz(((9"));
+        QVERIFY(view->Peaks().isEmpty());
+        QCOMPARE(view->toolTip(), QString());
+
+        // Hidden while an approximate weight is given.
+        f_->EnterFormula(QString());
+        w<QCheckBox>("cbUnknownFormula")->click();
+        QVERIFY(!shown("pbIsotopePattern"));
+        f_->EnterFormula(QStringLiteral("CH2Cl2"));
+        QVERIFY(shown("pbIsotopePattern"));
+        QVERIFY(!view->Peaks().isEmpty());
     }
 
     void meltingOrBoilingPoint()
@@ -570,13 +616,15 @@ private slots:
         QTest::keyClick(w<QLineEdit>("edFormula"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w<QWidget>("cbUnknownFormula"));
         QCOMPARE(text("edMonoMassIUPAC"), QStringLiteral("180.0634"));
-        // The group captions carry mnemonics.
+        // The group captions carry mnemonics; a box entered again returns to the control last used in it.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), w<QWidget>("clb_Request"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), w<QWidget>("rgMeOH_Item0"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), w<QWidget>("clb_Request"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-        QCOMPARE(QApplication::focusWidget(), w<QWidget>("cbPracticalCourse_MS"));
+        QCOMPARE(QApplication::focusWidget(), w<QWidget>("rgMeOH_Item0"));
         QCOMPARE(text("ed_SampleNameMS"), QStringLiteral("ABR-7"));
         QCOMPARE(messages_->Lines(), QStringList());
         f_->main->hide();
