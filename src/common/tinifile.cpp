@@ -1,11 +1,11 @@
 #include "tinifile.h"
 
+#include "wholefile.h"
 #include "windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -119,9 +119,9 @@ void TIniFile::save()
     const QFileInfo info(fileName_);
     if (!QDir().mkpath(info.absolutePath()))
         throw IniWriteError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()).toStdString());
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw IniWriteError(QStringLiteral("Cannot write %1: %2").arg(fileName_, file.errorString()).toStdString());
+    QString error;
+    if (!WholeFile::Write(fileName_, out, &error))
+        throw IniWriteError(QStringLiteral("Cannot write %1").arg(error).toStdString());
     const QFileInfo written(fileName_);
     existed_ = true;
     stamp_ = written.lastModified();

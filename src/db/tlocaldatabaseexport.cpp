@@ -9,6 +9,10 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace Quorvel {
 
 namespace {
@@ -134,10 +138,12 @@ QList<TLocalDatabaseExport::TableCount> TLocalDatabaseExport::Run(QSqlDatabase s
         }
     }
     QSqlDatabase::removeDatabase(name);
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
+    // rename() replaces the old file in one step: there is never a moment
+    // without a complete database under the target's name.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(partial);
-        throw DatabaseError(QStringLiteral("Cannot write \"%1\".").arg(target));
+        throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(target, reason));
     }
     return counts;
 }

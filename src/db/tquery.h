@@ -54,6 +54,7 @@ public:
     static QString ValueText(const QVariant &value);
 
 private:
+    bool move(bool toFirst);
     int columnIndex(const QString &column) const;
 
     TConnection &connection_;

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "orderlystop.h"
 #include "pendingstop.h"
+#include "privatefolder.h"
 #include "programfolder.h"
 #include "siteconfig.h"
 #include "tfrmmissinginfo.h"
@@ -29,13 +30,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Quorvel");
 const QString kPlacement = QStringLiteral("frmMain");
-
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
 
 QString desktopSuffix(const QWidget *window)
 {
@@ -74,10 +68,9 @@ TfrmSpecFormMain::TfrmSpecFormMain(QWidget *parent)
     ui->PageControl1->setTabEnabled(1, false);
     ui->PageControl1->setCurrentIndex(0);
 
-    const QString temp = qEnvironmentVariable("TEMP");
-    TempFolder = withSlash(temp.isEmpty() ? QDir::tempPath() : temp);
+    TempFolder = Quorvel::PrivateFolder::UserTempFolder();
     WorkFolder = TempFolder + QStringLiteral("QuorvelMS/");
-    QDir().mkpath(WorkFolder);
+    Quorvel::PrivateFolder::Ensure(WorkFolder);
     DesktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (DesktopFolder.isEmpty() || !QDir().mkpath(DesktopFolder)) {
         DesktopFolder = TempFolder + QStringLiteral("QuorvelDesktop");
@@ -107,10 +100,7 @@ TfrmSpecFormMain::~TfrmSpecFormMain()
 {
     qApp->removeEventFilter(this);
     // Forms mailed during the run are not kept.
-    QDir work(WorkFolder);
-    if (WorkFolder.endsWith(QStringLiteral("QuorvelMS/")) && work.exists())
-        for (const QFileInfo &entry : work.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(entry.absoluteFilePath());
+    Quorvel::PrivateFolder::Clear(WorkFolder);
 }
 
 void TfrmSpecFormMain::SetStartWindow(QWidget *window) { startWindow_ = window; }

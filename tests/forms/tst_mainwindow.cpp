@@ -523,6 +523,11 @@ private slots:
         QVERIFY(!(main_->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(main_->WorkFolder.endsWith(QStringLiteral("/QuorvelMS/")));
         QVERIFY(QDir(main_->WorkFolder).exists());
+        // Private to the user, under the user's own runtime folder.
+        QVERIFY(main_->WorkFolder.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/'));
+        QCOMPARE(QFileInfo(main_->WorkFolder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
         QVERIFY(QDir(main_->DesktopFolder).exists());
         QVERIFY(main_->TemplateFileMS.endsWith(QStringLiteral("/QuorvelMS_MS.fr3")));
         QCOMPARE(child<QLineEdit>("edFormula")->toolTip(),
