@@ -34,7 +34,7 @@ int runExportLocalDb(const QStringList &arguments)
         for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1().Database(), out))
             std::printf("%s: %d rows\n", qUtf8Printable(count.Table), count.Rows);
     } catch (const DatabaseError &e) {
-        std::fprintf(stderr, "quorvel-cli export-local-db: %s\n", e.what());
+        std::fprintf(stderr, "quorvel-cli export-local-db: %s not written: %s\n", qUtf8Printable(out), e.what());
         return 1;
     }
     std::printf("written %s\n", qUtf8Printable(out));

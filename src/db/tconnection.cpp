@@ -258,6 +258,7 @@ void TConnection::Close()
 bool TConnection::Open(int timeoutSeconds, QString *errorText)
 {
     Close();
+    *linkLost_ = false;
     QSqlDatabase db = Database();
     TWaitWatchdog::Watch watch;
     if (kind_ == Kind::SQLite) {
@@ -302,7 +303,8 @@ TWaitWatchdog::Watch TConnection::Bound(int seconds) const
     if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(TWaitWatchdog::AttachmentHandle)))
         return TWaitWatchdog::Watch();
     return TWaitWatchdog::Instance().WatchAttachment(
-        *static_cast<const TWaitWatchdog::AttachmentHandle *>(handle.constData()), std::chrono::seconds(seconds));
+        *static_cast<const TWaitWatchdog::AttachmentHandle *>(handle.constData()), std::chrono::seconds(seconds),
+        linkLost_);
 }
 
 QString TConnection::SilentServerText(const QString &server, int seconds)
@@ -324,7 +326,7 @@ void TConnection::beginTransaction()
     QSqlDatabase db = Database();
     const TWaitWatchdog::Watch watch = Bound();
     if (!db.transaction()) {
-        if (watch.Expired())
+        if (watch.Expired() || LinkLost())
             throw SilentServerError(statementTimeoutSeconds_);
         throw DatabaseError::FromSqlError(QStringLiteral("Cannot start a transaction"), db.lastError());
     }
@@ -335,7 +337,7 @@ void TConnection::commit()
     QSqlDatabase db = Database();
     const TWaitWatchdog::Watch watch = Bound();
     if (!db.commit()) {
-        if (watch.Expired())
+        if (watch.Expired() || LinkLost())
             throw SilentServerError(statementTimeoutSeconds_);
         throw DatabaseError::FromSqlError(QStringLiteral("Cannot commit"), db.lastError());
     }

@@ -46,6 +46,9 @@ public:
     // The error for a wait that the bound cut off; the link to the server is
     // closed then.
     DatabaseError SilentServerError(int seconds) const;
+    // A wait on this connection was cut off since it was opened: the link is
+    // gone, whatever the call at hand reported.
+    bool LinkLost() const { return *linkLost_; }
     static QString SilentServerText(const QString &server, int seconds);
 
     Kind DriverKind() const { return kind_; }
@@ -78,6 +81,7 @@ private:
     QString user_;
     QString password_;
     int statementTimeoutSeconds_ = TDatabaseSettings::DefaultStatementTimeoutSeconds;
+    std::shared_ptr<std::atomic<bool>> linkLost_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace Quorvel

@@ -120,7 +120,7 @@ int TProcedureCall::Execute(const TConnection &connection, const QString &proced
         {
             const TWaitWatchdog::Watch watch = connection.Bound(connection.StatementTimeout() + lockSeconds);
             outcome = runOnce(attachment, sql, lockSeconds);
-            if (!outcome.ok && watch.Expired())
+            if (!outcome.ok && (watch.Expired() || connection.LinkLost()))
                 throw connection.SilentServerError(connection.StatementTimeout() + lockSeconds);
         }
         if (outcome.ok)

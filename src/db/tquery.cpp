@@ -24,10 +24,11 @@ void TQuery::Open()
     QSqlDatabase db = connection_.Database();
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("The database connection is not open."));
-    QSqlQuery query(db);
+    // Declared first, so the watch also covers freeing the result when this fails.
     const TWaitWatchdog::Watch watch = connection_.Bound();
+    QSqlQuery query(db);
     auto fail = [&](const char *what) {
-        if (watch.Expired())
+        if (watch.Expired() || connection_.LinkLost())
             return connection_.SilentServerError(connection_.StatementTimeout());
         return DatabaseError::FromSqlError(QStringLiteral("%1 \"%2\"").arg(QLatin1String(what), SQLText()),
                                            query.lastError());
@@ -45,6 +46,10 @@ void TQuery::Open()
 
 void TQuery::Close()
 {
+    if (!query_)
+        return;
+    // Freeing a result ends its transaction on the server: a wait as well.
+    const TWaitWatchdog::Watch watch = connection_.Bound();
     query_.reset();
 }
 
@@ -57,7 +62,7 @@ bool TQuery::move(bool toFirst)
     const TWaitWatchdog::Watch watch = connection_.Bound();
     if (toFirst ? query_->first() : query_->next())
         return true;
-    if (watch.Expired())
+    if (watch.Expired() || connection_.LinkLost())
         throw connection_.SilentServerError(connection_.StatementTimeout());
     if (query_->lastError().isValid())
         throw DatabaseError::FromSqlError(QStringLiteral("Cannot read \"%1\"").arg(SQLText()), query_->lastError());

@@ -31,6 +31,7 @@ struct TWaitWatchdog::State {
     Clock::time_point deadline; // statement: close the link; attach: shut the new links
     bool cancelRequested = false;
     std::atomic<bool> expired{false};
+    std::shared_ptr<std::atomic<bool>> lost;
     TWaitWatchdog *owner = nullptr;
 };
 
@@ -171,13 +172,15 @@ void TWaitWatchdog::remove(const State *state)
     std::erase_if(d_->watches, [&](const auto &watch) { return watch.get() == state; });
 }
 
-TWaitWatchdog::Watch TWaitWatchdog::WatchAttachment(AttachmentHandle handle, Clock::duration bound)
+TWaitWatchdog::Watch TWaitWatchdog::WatchAttachment(AttachmentHandle handle, Clock::duration bound,
+                                                    std::shared_ptr<std::atomic<bool>> lost)
 {
     if (handle == 0)
         return Watch();
     auto state = std::make_shared<State>();
     state->kind = State::Kind::Attachment;
     state->handle = handle;
+    state->lost = std::move(lost);
     const Clock::time_point now = Clock::now();
     // A server that is alive gets a moment to end the statement itself.
     const Clock::duration grace = std::min<Clock::duration>(std::chrono::seconds(1), bound / 4);
@@ -228,6 +231,8 @@ void TWaitWatchdog::run()
             }
             if (now >= watch->deadline) {
                 cancel(watch->handle, fb_cancel_abort);
+                if (watch->lost)
+                    *watch->lost = true;
                 finished.push_back(watch);
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -50,7 +51,11 @@ public:
 
     static TWaitWatchdog &Instance();
 
-    Watch WatchAttachment(AttachmentHandle handle, Clock::duration bound);
+    // `lost` (optional) is set once the watchdog has cut the link, so the
+    // connection knows it is gone even when the waiting call was not the
+    // one that reports it.
+    Watch WatchAttachment(AttachmentHandle handle, Clock::duration bound,
+                          std::shared_ptr<std::atomic<bool>> lost = nullptr);
     Watch WatchAttach(std::vector<sockaddr_storage> server, Clock::time_point deadline);
 
     ~TWaitWatchdog();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 using TestSupport::CliRun;
@@ -136,7 +137,8 @@ void TestFullDisk::writerKeepsTheOldFile()
     QVERIFY2(message.contains(target) || message.contains(fileName), qPrintable(message));
     QCOMPARE(readAll(target), old);
     // No half-written file stays behind either.
-    QCOMPARE(disk_.entryList(QDir::Files | QDir::Hidden), QStringList({fileName, QStringLiteral("filler")}));
+    const QStringList left = disk_.entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(QSet<QString>(left.begin(), left.end()), QSet<QString>({fileName, QStringLiteral("filler")}));
 
     QVERIFY(QFile::remove(filler));
     QVERIFY2(write(Writer(writer), target, &message), qPrintable(message));

@@ -141,7 +141,7 @@ void TestWaitBounds::serverSilentAfterTheAttach()
         QFAIL("the list was read from a silent server");
     } catch (const DatabaseError &e) {
         checkEnded("statement", timer.elapsed(), Bound);
-        QVERIFY(e.IsServerSilent());
+        QVERIFY2(e.IsServerSilent(), qPrintable(e.Text()));
         QVERIFY2(e.Text().contains(QStringLiteral("did not answer within 3 seconds")), qPrintable(e.Text()));
     }
     // The link is given up; closing the module does not wait again.
@@ -175,7 +175,7 @@ void TestWaitBounds::serverSilentInTheMiddleOfAQuery()
         QFAIL("the end of the rows was reported from a silent server");
     } catch (const DatabaseError &e) {
         checkEnded("fetch", timer.elapsed(), Bound);
-        QVERIFY(e.IsServerSilent());
+        QVERIFY2(e.IsServerSilent(), qPrintable(e.Text()));
     }
     QVERIFY2(rows > 1, "the first fetch should have brought several rows");
     query.Close();
@@ -203,7 +203,7 @@ void TestWaitBounds::serverSilentAtTheCommit()
         QFAIL("the commit succeeded on a silent server");
     } catch (const DatabaseError &e) {
         checkEnded("commit", timer.elapsed(), Bound);
-        QVERIFY(e.IsServerSilent());
+        QVERIFY2(e.IsServerSilent(), qPrintable(e.Text()));
     }
     QVERIFY(!connection.IsOpen());
 }
