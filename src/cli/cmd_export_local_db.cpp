@@ -31,7 +31,7 @@ int runExportLocalDb(const QStringList &arguments)
     if (!dm.ConnectInstitute())
         return 1;
     try {
-        for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1().Database(), out))
+        for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1(), out))
             std::printf("%s: %d rows\n", qUtf8Printable(count.Table), count.Rows);
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "quorvel-cli export-local-db: %s not written: %s\n", qUtf8Printable(out), e.what());

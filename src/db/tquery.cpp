@@ -9,7 +9,7 @@
 
 namespace Quorvel {
 
-TQuery::TQuery(TConnection &connection, QStringList sql) : connection_(connection), sql_(std::move(sql)) {}
+TQuery::TQuery(const TConnection &connection, QStringList sql) : connection_(connection), sql_(std::move(sql)) {}
 
 void TQuery::SetSQL(QStringList lines, QVariantMap parameters)
 {
