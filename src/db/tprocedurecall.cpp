@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ibase.h>
@@ -113,9 +114,11 @@ int TProcedureCall::Execute(const TConnection &connection, const QString &proced
     const QByteArray sql = "EXECUTE PROCEDURE \"" + procedure.toUtf8() + '"';
 
     const Clock::time_point end = Clock::now() + std::chrono::seconds(lockBudgetSeconds);
+    auto secondsLeft = [&] { return std::chrono::duration_cast<std::chrono::seconds>(end - Clock::now()).count(); };
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::seconds>(end - Clock::now()).count();
-        const int lockSeconds = int(std::max<long long>(1, left));
+        // The server notices a lock time-out up to a second late: one second
+        // less keeps the whole wait within the budget.
+        const int lockSeconds = int(std::max<long long>(1, secondsLeft() - 1));
         Outcome outcome;
         {
             const TWaitWatchdog::Watch watch = connection.Bound(connection.StatementTimeout() + lockSeconds);
@@ -127,7 +130,7 @@ int TProcedureCall::Execute(const TConnection &connection, const QString &proced
             return outcome.value;
         if (!outcome.conflict)
             throw DatabaseError(outcome.text, outcome.sqlCode);
-        if (Clock::now() >= end)
+        if (secondsLeft() < 1)
             throw DatabaseError(QStringLiteral("%1: another workstation holds the row; given up after %2 seconds.\n%3")
                                     .arg(procedure)
                                     .arg(lockBudgetSeconds)

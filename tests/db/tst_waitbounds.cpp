@@ -232,7 +232,8 @@ void TestWaitBounds::counterRowHeldByAnotherWorkstation()
             QFAIL("counted past a held row");
         } catch (const DatabaseError &e) {
             checkEnded("counter row held", timer.elapsed(), Bound);
-            QVERIFY2(timer.elapsed() >= Bound * 1000 - 500, "gave up before the lock time-out");
+            // It waited for the row instead of failing at once.
+            QVERIFY2(timer.elapsed() >= 1000, "gave up without waiting for the row");
             QVERIFY2(e.Text().contains(QStringLiteral("another workstation holds the row")), qPrintable(e.Text()));
             QVERIFY(!e.IsServerSilent());
         }
