@@ -3,9 +3,9 @@
 #include <QAtomicInteger>
 #include <QRandomGenerator>
 #include <QSqlDriver>
-#include <QVariant>
 #include <QSqlError>
 #include <QThread>
+#include <QVariant>
 #include <chrono>
 #include <condition_variable>
 #include <memory>

@@ -5,8 +5,8 @@
 
 #include <QRandomGenerator>
 #include <QSqlDriver>
-#include <QVariant>
 #include <QThread>
+#include <QVariant>
 
 #include <algorithm>
 #include <chrono>
