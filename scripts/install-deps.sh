@@ -18,6 +18,7 @@ packages=(
   libbenchmark-dev
   openssl ca-certificates
   fonts-dejavu-core fonts-liberation
+  dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
 run_root() {
@@ -25,9 +26,14 @@ run_root() {
 }
 
 export DEBIAN_FRONTEND=noninteractive
+# One query for all packages: starting the program must not wait for this.
+declare -A installed=()
+while read -r name status; do
+  [[ $status == "install ok installed" ]] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages present"

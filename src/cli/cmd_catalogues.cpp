@@ -4,6 +4,7 @@
 // institute check a database (and its accounts) without starting the program.
 #include "clicommand.h"
 #include "databaseerror.h"
+#include "institutedatabase.h"
 #include "messages.h"
 #include "tquorveldm.h"
 
@@ -102,7 +103,7 @@ int runCatalogues(const QStringList &arguments)
         return MessageAnswer::Ok;
     });
     TQuorvelDM dm;
-    if (local.isEmpty() ? !dm.ConnectInstitute() : !dm.OpenLocalDatabaseFile(local)) {
+    if (local.isEmpty() ? !Cli::ConnectInstitute(dm, "catalogues") : !dm.OpenLocalDatabaseFile(local)) {
         if (!local.isEmpty())
             std::fprintf(stderr, "quorvel-cli catalogues: cannot open %s\n", qUtf8Printable(local));
         return 1;

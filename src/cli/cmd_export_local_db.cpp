@@ -1,6 +1,7 @@
 // quorvel-cli export-local-db: the external users' local database, copied
 // from the institute database of the site configuration.
 #include "clicommand.h"
+#include "institutedatabase.h"
 #include "databaseerror.h"
 #include "messages.h"
 #include "tlocaldatabaseexport.h"
@@ -28,7 +29,7 @@ int runExportLocalDb(const QStringList &arguments)
         return MessageAnswer::Ok;
     });
     TQuorvelDM dm;
-    if (!dm.ConnectInstitute())
+    if (!Cli::ConnectInstitute(dm, "export-local-db"))
         return 1;
     try {
         for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1(), out))

@@ -3,14 +3,18 @@
 #include "boundedlinereader.h"
 #include "clicommand.h"
 #include "formuladisplay.h"
+#include "tisotopepattern.h"
 #include "tformula.h"
 #include "tpsedmodul.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -61,6 +65,50 @@ QString plainResult(const QString &input, MS::TFormula &formula, bool ok)
              FormulaDisplay::PercentageText(c.N), FormulaDisplay::PercentageText(c.O));
 }
 
+QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, bool ok, const MS::TIsotopePattern::TOptions &options)
+{
+    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), ok}};
+    if (!ok) {
+        result.insert(QStringLiteral("errorCaption"), formula.ErrorCaption);
+        result.insert(QStringLiteral("errorMessage"), formula.ErrorMessage);
+        return result;
+    }
+    QJsonArray peaks;
+    for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
+        peaks.append(QJsonObject{{QStringLiteral("mass"), peak.Mass}, {QStringLiteral("intensity"), peak.Intensity}});
+    result.insert(QStringLiteral("peaks"), peaks);
+    return result;
+}
+
+QString plainPattern(const QString &input, MS::TFormula &formula, bool ok, const MS::TIsotopePattern::TOptions &options)
+{
+    if (!ok)
+        return plainResult(input, formula, ok);
+    QString text = input + QStringLiteral("\n  %1  intensity\n").arg(formula.Charge ? QStringLiteral("m/z      ") : QStringLiteral("mass     "));
+    const QLocale locale = QLocale::system();
+    for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(MS::FormulaDisplay::MassText(peak.Mass, locale).rightJustified(9),
+                         locale.toString(peak.Intensity, 'f', 2).rightJustified(9));
+    return text;
+}
+
+// A non-negative number after an option; nothing when it is missing or no number.
+std::optional<double> optionValue(const QStringList &arguments, qsizetype &i)
+{
+    if (i + 1 >= arguments.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = arguments.at(++i).toDouble(&ok);
+    if (!ok || value < 0 || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+const char *const Usage =
+    "formula [--json] [--pattern [--window DA] [--threshold PCT]] FORMULA...   masses, composition and text, or the "
+    "isotope pattern (one formula a line on stdin without FORMULA;\n    at most 4096 bytes each)";
+
 // A formula field holds 25 characters; a line far beyond that is no formula.
 constexpr qsizetype MaxFormulaBytes = 4096;
 
@@ -73,14 +121,21 @@ QString tooLongMessage(qint64 lineNumber)
 class FormulaPrinter
 {
 public:
-    explicit FormulaPrinter(bool json) : json_(json), out_(stdout) {}
+    FormulaPrinter(bool json, const MS::TIsotopePattern::TOptions *pattern)
+        : json_(json), pattern_(pattern), out_(stdout)
+    {
+    }
 
     void Formula(const QString &input)
     {
         MS::TFormula formula;
         const bool ok = formula.Parse(input);
         allValid_ = allValid_ && ok;
-        if (json_)
+        if (pattern_ && json_)
+            out_ << QJsonDocument(jsonPattern(input, formula, ok, *pattern_)).toJson(QJsonDocument::Compact) << '\n';
+        else if (pattern_)
+            out_ << plainPattern(input, formula, ok, *pattern_);
+        else if (json_)
             out_ << QJsonDocument(jsonResult(input, formula, ok)).toJson(QJsonDocument::Compact) << '\n';
         else
             out_ << plainResult(input, formula, ok);
@@ -106,6 +161,7 @@ public:
 
 private:
     bool json_;
+    const MS::TIsotopePattern::TOptions *pattern_;
     bool allValid_ = true;
     QTextStream out_;
 };
@@ -113,16 +169,30 @@ private:
 int runFormula(const QStringList &arguments)
 {
     bool json = false;
+    bool pattern = false;
+    MS::TIsotopePattern::TOptions options;
     QStringList formulas;
-    for (const QString &argument : arguments) {
-        if (argument == u"--json")
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--json") {
             json = true;
-        else
+        } else if (argument == u"--pattern") {
+            pattern = true;
+        } else if (argument == u"--window" || argument == u"--threshold") {
+            const auto value = optionValue(arguments, i);
+            if (!value) {
+                std::fprintf(stderr, "formula: %s needs a number of 0 or more\nusage: quorvel-cli %s\n",
+                             qPrintable(argument), Usage);
+                return 2;
+            }
+            (argument == u"--window" ? options.Window : options.ThresholdPercent) = *value;
+        } else {
             formulas << argument;
+        }
     }
 
     MS::TPSEDModul tables;
-    FormulaPrinter printer(json);
+    FormulaPrinter printer(json, pattern ? &options : nullptr);
     if (!formulas.isEmpty()) {
         for (const QString &input : formulas) {
             if (input.toUtf8().size() > MaxFormulaBytes)
@@ -150,9 +220,6 @@ int runFormula(const QStringList &arguments)
     return printer.AllValid() ? 0 : 1;
 }
 
-const Quorvel::Cli::CliCommand command(
-    "formula", "formula [--json] FORMULA...   masses, composition and text (one formula a line on stdin without FORMULA;\n"
-    "    at most 4096 bytes each)",
-    runFormula);
+const Quorvel::Cli::CliCommand command("formula", Usage, runFormula);
 
 } // namespace

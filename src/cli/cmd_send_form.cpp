@@ -2,6 +2,7 @@
 // mail window does, printing the same log lines. A form whose mail failed in
 // the program can be sent again this way.
 #include "clicommand.h"
+#include "institutedatabase.h"
 #include "tquorveldm.h"
 #include "tformmailer.h"
 #include "tmailaccount.h"
@@ -86,7 +87,7 @@ int runSendForm(const QStringList &arguments)
     } else {
         // The stored account, as the main window reads it before mailing.
         Quorvel::TQuorvelDM database;
-        if (!database.ConnectInstitute()) {
+        if (!Quorvel::Cli::ConnectInstitute(database, "send-form")) {
             std::fprintf(stderr, "quorvel-cli send-form: the institute database cannot be reached, so the stored mail "
                                  "account cannot be read; give --login NAME --password-file FILE\n");
             return 2;

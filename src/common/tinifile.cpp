@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+Q_LOGGING_CATEGORY(lcIniFile, "quorvel.settings")
 
 namespace Quorvel {
 
@@ -178,6 +181,18 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
         throw IniReadError(QStringLiteral("'%1' is not a valid boolean value (key \"%2\" in section [%3] of %4)")
                                .arg(line->value, key, section, fileName_).toStdString());
     return value;
+}
+
+bool TIniFile::ReadBoolOrRepair(const QString &section, const QString &key, bool defaultValue)
+{
+    try {
+        return ReadBool(section, key, defaultValue);
+    } catch (const IniReadError &error) {
+        qCWarning(lcIniFile).noquote() << error.what() << "- the default"
+                                       << (defaultValue ? "TRUE" : "FALSE") << "is used and written instead";
+    }
+    WriteBool(section, key, defaultValue);
+    return defaultValue;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue)

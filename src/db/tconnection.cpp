@@ -1,5 +1,7 @@
 #include "tconnection.h"
 
+#include "embeddedserver.h"
+
 #include <QAtomicInteger>
 #include <QRandomGenerator>
 #include <QSqlDriver>
@@ -32,8 +34,9 @@ const QString FirebirdOptions = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
 void applyFirebird(QSqlDatabase &db, const QString &server, const QString &database, const QString &user,
                    const QString &password)
 {
-    // "host", "host/port" or empty (embedded engine, database is a file path).
-    db.setHostName(server);
+    // "host", "host/port", or "embedded" or empty (embedded engine, database
+    // is a file path).
+    db.setHostName(EmbeddedServer::ClientHost(server));
     db.setDatabaseName(database);
     db.setUserName(user);
     db.setPassword(password);
@@ -265,7 +268,7 @@ bool TConnection::Open(int timeoutSeconds, QString *errorText)
         db.setDatabaseName(database_);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     } else {
-        if (!server_.isEmpty()) {
+        if (!EmbeddedServer::ClientHost(server_).isEmpty()) {
             // The bound covers the check and the attach together.
             const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
             std::vector<sockaddr_storage> addresses;

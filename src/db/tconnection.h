@@ -11,11 +11,11 @@ namespace Quorvel {
 class DatabaseError;
 
 // One named database connection of the module: Firebird over TCP (server
-// given), Firebird's embedded engine (empty server, database is a file path)
-// or an SQLite file. Every wait on a Firebird server is bounded in time: the
-// open by its timeout, every statement, fetch and commit by the statement
-// timeout (see Bound). A server that does not answer fails the wait instead
-// of blocking the program.
+// given), Firebird's embedded engine (server "embedded" or empty, database is
+// a file path) or an SQLite file. Every wait on a Firebird server is bounded
+// in time: the open by its timeout, every statement, fetch and commit by the
+// statement timeout (see Bound). A server that does not answer fails the wait
+// instead of blocking the program.
 class TConnection
 {
 public:

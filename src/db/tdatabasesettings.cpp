@@ -1,5 +1,6 @@
 #include "tdatabasesettings.h"
 
+#include "embeddedserver.h"
 #include "siteconfig.h"
 
 #include <algorithm>
@@ -33,6 +34,19 @@ TDatabaseSettings TDatabaseSettings::FromSiteConfig(const SiteConfig &config)
         seconds("StatementTimeoutSeconds", DefaultStatementTimeoutSeconds, MaxStatementTimeoutSeconds);
     s.LockTimeoutSeconds = seconds("LockTimeoutSeconds", DefaultLockTimeoutSeconds, MaxLockTimeoutSeconds);
     return s;
+}
+
+QStringList TDatabaseSettings::MissingConnectionKeys(const SiteConfig &config)
+{
+    const QString section = QStringLiteral("Database");
+    QStringList missing;
+    for (const char *key : {"Server", "Database", "User"})
+        if (!config.Contains(section, QString::fromLatin1(key)))
+            missing << QString::fromLatin1(key);
+    const TDatabaseSettings settings = FromSiteConfig(config);
+    if (!EmbeddedServer::Is(settings.Server) && settings.Password.isEmpty())
+        missing << QStringLiteral("Password");
+    return missing;
 }
 
 TDatabaseSettings TDatabaseSettings::FromSiteConfig()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Quorvel {
 
@@ -33,6 +34,11 @@ struct TDatabaseSettings {
     static constexpr int MaxLockTimeoutSeconds = 300;
 
     static TDatabaseSettings FromSiteConfig(const SiteConfig &config);
+    // The [Database] keys of the institute connection that the configuration
+    // does not give: Server, Database and User when absent (their defaults
+    // are used), Password when empty for a server (the embedded engine needs
+    // none).
+    static QStringList MissingConnectionKeys(const SiteConfig &config);
     // The configuration of this run (SiteConfig::Instance()).
     static TDatabaseSettings FromSiteConfig();
 };

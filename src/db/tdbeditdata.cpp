@@ -58,6 +58,11 @@ void TDBEditData::OpenEditorConnection(const QString &server, const QString &dat
         query->Open();
 }
 
+void TDBEditData::OpenConnection()
+{
+    connect();
+}
+
 void TDBEditData::SetClock(Clock clock)
 {
     clock_ = std::move(clock);

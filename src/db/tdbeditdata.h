@@ -28,6 +28,9 @@ public:
 
     // Does nothing for an empty server. Errors propagate as DatabaseError.
     void OpenEditorConnection(const QString &server, const QString &database);
+    // Opens the connection unless it is open: on the server and database
+    // last applied, else the configured ones. Errors propagate.
+    void OpenConnection();
     const QString &ServerName() const { return serverName_; }
     const QString &DatabaseName() const { return databaseName_; }
 

@@ -291,6 +291,23 @@ const QList<TMSSeparation> &TQuorvelDM::LoadMSSeparations()
     });
 }
 
+TCatalogueLists TQuorvelDM::LoadCatalogues()
+{
+    TCatalogueLists lists;
+    lists.Toxicity = LoadToxicity();
+    lists.Properties = LoadProperties();
+    lists.PropertiesCHN = LoadPropertiesCHN();
+    lists.PropertiesXPS = LoadPropertiesXPS();
+    lists.XPSExports = LoadXPSExports();
+    lists.Purification = LoadPurification();
+    lists.XPSAddExperiments = LoadXPSAddExperiments();
+    lists.MSSolvents = LoadMSSolvents();
+    lists.MSRequests = LoadMSRequests();
+    lists.MSMethods = LoadMSMethods();
+    lists.MSSeparations = LoadMSSeparations();
+    return lists;
+}
+
 const QList<TParameter> &TQuorvelDM::LoadOrganisation()
 {
     organisation_.clear();

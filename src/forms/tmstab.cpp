@@ -1,8 +1,9 @@
 #include "tmstab.h"
 
+#include "tcataloguelists.h"
 #include "ui_tmstab.h"
 
-TMSTab::TMSTab(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TMSTab>())
+TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TMSTab>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TabSheet_MS"));
@@ -12,6 +13,10 @@ TMSTab::TMSTab(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TMSTa
 }
 
 TMSTab::~TMSTab() = default;
+
+void TMSTab::SetCatalogues(const Quorvel::TCatalogueLists &)
+{
+}
 
 void TMSTab::ApplySampleReturnRule(SampleReturn rule)
 {

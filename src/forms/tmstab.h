@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QWidget>
+#include "tsampletab.h"
+
 #include <memory>
 
 namespace Ui {
@@ -9,13 +10,15 @@ class TMSTab;
 
 // The "Mass Spectrometry" tab page. Holds what the main window's start-up
 // touches so far: the formula field's hints and the sample-return rule.
-class TMSTab : public QWidget
+class TMSTab : public TSampleTab
 {
     Q_OBJECT
 
 public:
     explicit TMSTab(QWidget *parent = nullptr);
     ~TMSTab() override;
+
+    void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
 
     enum class SampleReturn { PracticalCourse, Internal, External };
     void ApplySampleReturnRule(SampleReturn rule);

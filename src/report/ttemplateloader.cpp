@@ -275,7 +275,7 @@ private:
             fail(QStringLiteral("barcode type \"%1\" is not supported (code128b)").arg(object.BarcodeType));
         object.CheckSum = flag("checksum", false);
         object.ShowText = flag("show-text", true);
-        object.Text = readPlainContent();
+        object.SetBarcodeText(readPlainContent());
     }
 
     void readLine(TReportObject &object)

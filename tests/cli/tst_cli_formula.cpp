@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -34,6 +35,7 @@ private slots:
     void formulasFromStandardInput();
     void plainOutputUsesTheDisplayRules();
     void missingTablesStopWithExitCodeZero();
+    void isotopePatternWithItsOptions();
 };
 
 void TestCliFormula::jsonCarriesExactlyTheAgreedKeys()
@@ -69,6 +71,29 @@ void TestCliFormula::formulasFromStandardInput()
     QCOMPARE(results.size(), 3);
     QCOMPARE(results[1]["text"].toString(), QStringLiteral("C24 H44 O22"));
     QCOMPARE(results[2]["charge"].toInt(), -1);
+}
+
+void TestCliFormula::isotopePatternWithItsOptions()
+{
+    const CliRun run = RunProgram(CliPath(), {"formula", "--pattern", "--json", "--threshold", "5", "Br2", "Qz"});
+    QCOMPARE(run.exitCode, 1);
+    const QList<QJsonObject> results = jsonLines(run.out);
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0].keys(), (QStringList{"input", "ok", "peaks"}));
+    const QJsonArray peaks = results[0]["peaks"].toArray();
+    QCOMPARE(peaks.size(), 3); // 79Br2, 79Br81Br, 81Br2
+    QCOMPARE(peaks[1].toObject()["intensity"].toDouble(), 100.0);
+    QVERIFY(qAbs(peaks[0].toObject()["intensity"].toDouble() - 51.4) < 0.5);
+    QCOMPARE(results[1]["ok"].toBool(), false);
+
+    const CliRun plain = RunProgram(CliPath(), {"formula", "--pattern", "--window", "0.5", "C6H8+2"});
+    QCOMPARE(plain.exitCode, 0);
+    QVERIFY2(plain.out.contains("m/z"), plain.out.constData());
+    QVERIFY2(plain.out.contains("40.0308     100.00"), plain.out.constData());
+
+    const CliRun wrong = RunProgram(CliPath(), {"formula", "--pattern", "--threshold", "-1", "C"});
+    QCOMPARE(wrong.exitCode, 2);
+    QVERIFY(wrong.err.contains("--threshold needs a number"));
 }
 
 void TestCliFormula::plainOutputUsesTheDisplayRules()

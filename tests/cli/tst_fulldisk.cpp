@@ -7,6 +7,7 @@
 #include "tversionhistory.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QTest>
@@ -132,7 +133,10 @@ void TestFullDisk::writerKeepsTheOldFile()
     fill(filler);
 
     QString message;
+    QElapsedTimer timer;
+    timer.start();
     QVERIFY2(!write(Writer(writer), target, &message), "a write on a full disk was reported as done");
+    qInfo("%s: error after %.2f s", QTest::currentDataTag(), timer.elapsed() / 1000.0);
     QVERIFY2(!message.trimmed().isEmpty(), "the failure was not reported");
     QVERIFY2(message.contains(target) || message.contains(fileName), qPrintable(message));
     QCOMPARE(readAll(target), old);

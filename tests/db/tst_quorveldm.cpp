@@ -3,6 +3,7 @@
 // checked by tst_accountrights).
 #include "databaseerror.h"
 #include "firebirdtestdatabase.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "orderlystop.h"
 #include "tquorveldm.h"
@@ -17,23 +18,7 @@ using namespace Quorvel;
 
 namespace {
 
-// Records every message the module asks to show.
-class MessageRecorder
-{
-public:
-    MessageRecorder()
-    {
-        previous_ = Messages::SetHandler([this](const MessageRequest &request) {
-            requests.append(request);
-            return MessageAnswer::Ok;
-        });
-    }
-    ~MessageRecorder() { Messages::SetHandler(previous_); }
-    QList<MessageRequest> requests;
-
-private:
-    Messages::Handler previous_;
-};
+using TestSupport::MessageRecorder;
 
 QStringList requestTexts(const QList<TMSRequest> &requests)
 {
