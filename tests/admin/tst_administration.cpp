@@ -83,11 +83,11 @@ class TestAdministration : public QObject
         settings.WriteString(section, QStringLiteral("StoredUserID"), QStringLiteral("ABR"));
         settings.WriteString(section, QStringLiteral("DBServerName"), db_->Server());
         settings.WriteString(section, QStringLiteral("DBName"), db_->Path());
-        objects_->frm_Start->CheckProgramVersionMethod = [main] { main->InternalMode = true; };
+        objects_->frm_Start->CheckProgramVersionMethod = [main] { main->Context().InternalMode = true; };
         objects_->frm_Start->show();
         Child<QAction>(objects_->frm_Start.get(), "Show1")->trigger();
         QVERIFY(main->isVisible());
-        QCOMPARE(main->CurrentUser.NameID, QStringLiteral("ABR"));
+        QCOMPARE(main->Context().CurrentUser.NameID, QStringLiteral("ABR"));
     }
 
     TAppObjects::Options options(const QStringList &parameters)

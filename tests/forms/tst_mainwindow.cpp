@@ -166,7 +166,8 @@ private slots:
         QCOMPARE(atConnect, QByteArray("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\n"
                                        "DBServerName=localhost\nDBName=ZAL-DB\n"));
         QCOMPARE(db_.calls.first(), QStringLiteral("SetServer(localhost,ZAL-DB)"));
-        QCOMPARE(editor_.calls, QStringList{QStringLiteral("localhost/ZAL-DB")});
+        // The logon never uses the editor account: only administration opens it.
+        QVERIFY(editor_.calls.isEmpty());
     }
 
     void builtInServerComesFromTheSiteConfiguration()
