@@ -579,6 +579,40 @@ private slots:
             QVERIFY2(!child<QLabel>(name)->isVisibleTo(main_.get()), name);
         QCOMPARE(main_->DefaultDatabaseName, QStringLiteral("ZAL-DB"));
     }
+
+    void closingNeverFollowsALinkOutOfTheWorkFolder_data()
+    {
+        QTest::addColumn<bool>("folderIsALink");
+        QTest::newRow("links in the work folder") << false;
+        QTest::newRow("the work folder swapped for a link") << true;
+    }
+
+    void closingNeverFollowsALinkOutOfTheWorkFolder()
+    {
+        QFETCH(bool, folderIsALink);
+        QTemporaryDir outside;
+        QFile kept(outside.filePath(QStringLiteral("kept.pdf")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QCOMPARE(kept.write("%PDF-1.7"), 8);
+        kept.close();
+        const QString work = main_->Context().WorkFolder;
+        if (folderIsALink) {
+            QVERIFY(QDir().rmdir(work));
+            QVERIFY(QFile::link(outside.path(), work.chopped(1)));
+        } else {
+            QVERIFY(QFile::link(outside.path(), work + QStringLiteral("forms")));
+            QVERIFY(QFile::link(kept.fileName(), work + QStringLiteral("form.pdf")));
+        }
+        main_.reset();
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+        QCOMPARE(kept.size(), 8);
+        // A folder of its own is cleared and goes; a link in its place is left alone.
+        QCOMPARE(QFileInfo(work.chopped(1)).isSymLink(), folderIsALink);
+        if (folderIsALink)
+            QVERIFY(QFile::remove(work.chopped(1)));
+        else
+            QVERIFY(!QFileInfo::exists(work.chopped(1)));
+    }
 };
 
 QTEST_MAIN(TestMainWindow)
