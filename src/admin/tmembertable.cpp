@@ -22,16 +22,31 @@ QStringList baseSelect()
     return {QStringLiteral("select *"), QStringLiteral("from \"ACTUALMEMBERS\""), QStringLiteral("where \"LOCKED\" = 0")};
 }
 
-QSqlQuery run(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+// One statement on the editor's connection, with the first value of its
+// result when it has one. Bounded like every wait on the server.
+QVariant run(TConnection &connection, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery query(db);
+    const TWaitWatchdog::Watch watch = connection.Bound();
+    QSqlQuery query(connection.Database());
+    auto fail = [&] {
+        if (watch.Expired() || connection.LinkLost())
+            return connection.SilentServerError(connection.StatementTimeout());
+        return DatabaseError::FromSqlError(QString(), query.lastError());
+    };
     if (!query.prepare(sql))
-        throw DatabaseError::FromSqlError(QString(), query.lastError());
+        throw fail();
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw DatabaseError::FromSqlError(QString(), query.lastError());
-    return query;
+        throw fail();
+    if (!query.isSelect())
+        return QVariant();
+    if (!query.next()) {
+        if (query.lastError().isValid() || watch.Expired())
+            throw fail();
+        return QVariant();
+    }
+    return query.value(0);
 }
 
 QString quoted(const QString &field)
@@ -225,7 +240,7 @@ void TMemberTable::Post()
     values << record.value(QStringLiteral("ID"));
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?").arg(Members, assignments.join(u", "));
     TConnection &connection = data_.FDConnection1();
-    connection.Atomically([&] { run(connection.Database(), sql, values); });
+    connection.Atomically([&] { run(connection, sql, values); });
 
     const int row = editRow_;
     rows_[row] = record;
@@ -249,11 +264,6 @@ void TMemberTable::Append(const TNewCoworker &coworker)
     if (layout_.isEmpty())
         throw DatabaseError(QStringLiteral("The member list is not open."));
     TConnection &connection = data_.FDConnection1();
-    QSqlQuery generator = run(connection.Database(), QStringLiteral("SELECT GEN_ID(\"ZALUSERINDEXGEN\", 1) FROM RDB$DATABASE"));
-    if (!generator.next())
-        throw DatabaseError(QStringLiteral("The generator \"ZALUSERINDEXGEN\" gave no value."));
-    const int id = generator.value(0).toInt();
-    generator.finish();
 
     // The new row's defaults; every other field stays NULL. Texts are
     // written as texts, an empty one too.
@@ -262,7 +272,6 @@ void TMemberTable::Append(const TNewCoworker &coworker)
     const QString nameID = coworker.NameID.trimmed();
     auto text = [](const QString &value) { return value.isNull() ? QStringLiteral("") : value; };
     const QList<std::pair<const char *, QVariant>> defaults{
-        {"ID", id},
         {"TITLE", text(QString())},
         {"BIRTHNAME", text(QString())},
         {"REMARK", text(QString())},
@@ -287,25 +296,32 @@ void TMemberTable::Append(const TNewCoworker &coworker)
     QStringList columns;
     QStringList marks;
     QVariantList values;
+    // The member number comes from the table's trigger, the only holder of
+    // the generator; the row's number is read back.
     for (int i = 0; i < record.count(); ++i) {
+        if (record.fieldName(i) == u"ID")
+            continue;
         columns << quoted(record.fieldName(i));
         marks << QStringLiteral("?");
         values << record.value(i);
     }
-    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Members, columns.join(u", "), marks.join(u", "));
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING \"ID\"")
+                               .arg(Members, columns.join(u", "), marks.join(u", "));
     try {
         connection.Atomically([&] {
             // The NameID was free when it was checked; another editor may have
             // given it away since. Checked again in the same transaction.
-            QSqlQuery taken = run(connection.Database(),
-                                  QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(\"KURZ\") STARTING WITH "
-                                                 "UPPER(CAST(? AS VARCHAR(10)))")
-                                      .arg(Members),
-                                  {nameID});
-            if (taken.next() && taken.value(0).toInt() > 0)
+            const QVariant taken = run(connection,
+                                       QStringLiteral("SELECT COUNT(*) FROM %1 WHERE UPPER(\"KURZ\") STARTING WITH "
+                                                      "UPPER(CAST(? AS VARCHAR(10)))")
+                                           .arg(Members),
+                                       {nameID});
+            if (taken.toInt() > 0)
                 throw NameIDTakenError();
-            taken.finish();
-            run(connection.Database(), insert, values);
+            const QVariant id = run(connection, insert, values);
+            if (!id.isValid())
+                throw DatabaseError(QStringLiteral("The new member got no number."));
+            record.setValue(QStringLiteral("ID"), id);
         });
     } catch (const NameIDTakenError &) {
         throw;

@@ -88,7 +88,7 @@ void TAppObjects::Create(const Options &options)
     // 3. member database editor
     frmDBEdit = std::make_unique<TfrmDBEdit>();
     if (Database)
-        Database->SetCounters(&frmDBEdit->Data());
+        Database->SetCounters(&frmDBEdit->Data().Counters());
     CreationLog << QStringLiteral("TfrmDBEdit");
 
     // 4. main window

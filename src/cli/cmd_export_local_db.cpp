@@ -32,10 +32,10 @@ int runExportLocalDb(const QStringList &arguments)
     if (!Cli::ConnectInstitute(dm, "export-local-db"))
         return 1;
     try {
-        for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1().Database(), out))
+        for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1(), out))
             std::printf("%s: %d rows\n", qUtf8Printable(count.Table), count.Rows);
     } catch (const DatabaseError &e) {
-        std::fprintf(stderr, "quorvel-cli export-local-db: %s\n", e.what());
+        std::fprintf(stderr, "quorvel-cli export-local-db: %s not written: %s\n", qUtf8Printable(out), e.what());
         return 1;
     }
     std::printf("written %s\n", qUtf8Printable(out));

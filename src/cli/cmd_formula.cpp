@@ -1,11 +1,13 @@
 // quorvel-cli formula: the masses, composition and normalised text of
 // empirical formulas, as the sample tabs compute them.
+#include "boundedlinereader.h"
 #include "clicommand.h"
 #include "formuladisplay.h"
 #include "tisotopepattern.h"
 #include "tformula.h"
 #include "tpsedmodul.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,7 +107,64 @@ std::optional<double> optionValue(const QStringList &arguments, qsizetype &i)
 
 const char *const Usage =
     "formula [--json] [--pattern [--window DA] [--threshold PCT]] FORMULA...   masses, composition and text, or the "
-    "isotope pattern (one formula a line on stdin without FORMULA)";
+    "isotope pattern (one formula a line on stdin without FORMULA;\n    at most 4096 bytes each)";
+
+// A formula field holds 25 characters; a line far beyond that is no formula.
+constexpr qsizetype MaxFormulaBytes = 4096;
+
+QString tooLongMessage(qint64 lineNumber)
+{
+    const QString what = lineNumber > 0 ? QStringLiteral("line %1").arg(lineNumber) : QStringLiteral("the formula");
+    return QStringLiteral("%1 is longer than %2 bytes").arg(what).arg(MaxFormulaBytes);
+}
+
+class FormulaPrinter
+{
+public:
+    FormulaPrinter(bool json, const MS::TIsotopePattern::TOptions *pattern)
+        : json_(json), pattern_(pattern), out_(stdout)
+    {
+    }
+
+    void Formula(const QString &input)
+    {
+        MS::TFormula formula;
+        const bool ok = formula.Parse(input);
+        allValid_ = allValid_ && ok;
+        if (pattern_ && json_)
+            out_ << QJsonDocument(jsonPattern(input, formula, ok, *pattern_)).toJson(QJsonDocument::Compact) << '\n';
+        else if (pattern_)
+            out_ << plainPattern(input, formula, ok, *pattern_);
+        else if (json_)
+            out_ << QJsonDocument(jsonResult(input, formula, ok)).toJson(QJsonDocument::Compact) << '\n';
+        else
+            out_ << plainResult(input, formula, ok);
+    }
+
+    // An input refused before parsing; the text itself is not repeated.
+    void Refused(const QString &input, const QString &message)
+    {
+        allValid_ = false;
+        const QString caption = QStringLiteral("Input Error");
+        if (json_)
+            out_ << QJsonDocument(QJsonObject{{QStringLiteral("input"), input},
+                                              {QStringLiteral("ok"), false},
+                                              {QStringLiteral("errorCaption"), caption},
+                                              {QStringLiteral("errorMessage"), message}})
+                        .toJson(QJsonDocument::Compact)
+                 << '\n';
+        else
+            out_ << QStringLiteral("%1\n  %2: %3\n").arg(input, caption, message);
+    }
+
+    bool AllValid() const { return allValid_; }
+
+private:
+    bool json_;
+    const MS::TIsotopePattern::TOptions *pattern_;
+    bool allValid_ = true;
+    QTextStream out_;
+};
 
 int runFormula(const QStringList &arguments)
 {
@@ -131,30 +190,34 @@ int runFormula(const QStringList &arguments)
             formulas << argument;
         }
     }
-    if (formulas.isEmpty()) {
-        QTextStream in(stdin);
-        QString line;
-        while (in.readLineInto(&line))
-            formulas << line;
-    }
 
     MS::TPSEDModul tables;
-    QTextStream out(stdout);
-    bool allValid = true;
-    for (const QString &input : formulas) {
-        MS::TFormula formula;
-        const bool ok = formula.Parse(input);
-        allValid = allValid && ok;
-        if (pattern && json)
-            out << QJsonDocument(jsonPattern(input, formula, ok, options)).toJson(QJsonDocument::Compact) << '\n';
-        else if (pattern)
-            out << plainPattern(input, formula, ok, options);
-        else if (json)
-            out << QJsonDocument(jsonResult(input, formula, ok)).toJson(QJsonDocument::Compact) << '\n';
-        else
-            out << plainResult(input, formula, ok);
+    FormulaPrinter printer(json, pattern ? &options : nullptr);
+    if (!formulas.isEmpty()) {
+        for (const QString &input : formulas) {
+            if (input.toUtf8().size() > MaxFormulaBytes)
+                printer.Refused(input.left(40) + QStringLiteral("..."), tooLongMessage(0));
+            else
+                printer.Formula(input);
+        }
+        return printer.AllValid() ? 0 : 1;
     }
-    return allValid ? 0 : 1;
+    // Each line is handled as it comes, so a long input never sits in memory.
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 2;
+    Quorvel::BoundedLineReader reader(in, MaxFormulaBytes);
+    QString line;
+    for (;;) {
+        const auto result = reader.Next(&line);
+        if (result == Quorvel::BoundedLineReader::Result::End)
+            break;
+        if (result == Quorvel::BoundedLineReader::Result::TooLong)
+            printer.Refused(QStringLiteral("(line %1)").arg(reader.LineNumber()), tooLongMessage(reader.LineNumber()));
+        else
+            printer.Formula(line);
+    }
+    return printer.AllValid() ? 0 : 1;
 }
 
 const Quorvel::Cli::CliCommand command("formula", Usage, runFormula);

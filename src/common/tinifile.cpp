@@ -1,12 +1,12 @@
 #include "tinifile.h"
 
+#include "wholefile.h"
 #include "windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -122,9 +122,9 @@ void TIniFile::save()
     const QFileInfo info(fileName_);
     if (!QDir().mkpath(info.absolutePath()))
         throw IniWriteError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()).toStdString());
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw IniWriteError(QStringLiteral("Cannot write %1: %2").arg(fileName_, file.errorString()).toStdString());
+    QString error;
+    if (!WholeFile::Write(fileName_, out, &error))
+        throw IniWriteError(QStringLiteral("Cannot write %1").arg(error).toStdString());
     const QFileInfo written(fileName_);
     existed_ = true;
     stamp_ = written.lastModified();

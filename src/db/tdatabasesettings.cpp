@@ -26,9 +26,13 @@ TDatabaseSettings TDatabaseSettings::FromSiteConfig(const SiteConfig &config)
     s.ControlDatabase = value("ControlDatabase", QStringLiteral("ZAL-DB_trial"));
     s.ControlUser = value("ControlUser");
     s.ControlPassword = config.Value(section, QStringLiteral("ControlPassword"));
-    s.ConnectTimeoutSeconds = std::clamp(
-        config.IntValue(section, QStringLiteral("ConnectTimeoutSeconds"), DefaultConnectTimeoutSeconds), 1,
-        MaxConnectTimeoutSeconds);
+    auto seconds = [&](const char *key, int fallback, int maximum) {
+        return std::clamp(config.IntValue(section, QString::fromLatin1(key), fallback), 1, maximum);
+    };
+    s.ConnectTimeoutSeconds = seconds("ConnectTimeoutSeconds", DefaultConnectTimeoutSeconds, MaxConnectTimeoutSeconds);
+    s.StatementTimeoutSeconds =
+        seconds("StatementTimeoutSeconds", DefaultStatementTimeoutSeconds, MaxStatementTimeoutSeconds);
+    s.LockTimeoutSeconds = seconds("LockTimeoutSeconds", DefaultLockTimeoutSeconds, MaxLockTimeoutSeconds);
     return s;
 }
 

@@ -23,9 +23,15 @@ struct TDatabaseSettings {
     QString ControlUser;
     QString ControlPassword;
     int ConnectTimeoutSeconds = DefaultConnectTimeoutSeconds;
+    int StatementTimeoutSeconds = DefaultStatementTimeoutSeconds;
+    int LockTimeoutSeconds = DefaultLockTimeoutSeconds;
 
     static constexpr int DefaultConnectTimeoutSeconds = 10;
     static constexpr int MaxConnectTimeoutSeconds = 300;
+    static constexpr int DefaultStatementTimeoutSeconds = 30;
+    static constexpr int MaxStatementTimeoutSeconds = 600;
+    static constexpr int DefaultLockTimeoutSeconds = 10;
+    static constexpr int MaxLockTimeoutSeconds = 300;
 
     static TDatabaseSettings FromSiteConfig(const SiteConfig &config);
     // The [Database] keys of the institute connection that the configuration

@@ -4,13 +4,14 @@
 #include "messages.h"
 #include "orderlystop.h"
 #include "pendingstop.h"
+#include "privatefolder.h"
 #include "tfrmmailform.h"
 #include "tmailaccount.h"
 #include "treportpreview.h"
 #include "tusercontext.h"
 
 #include <QDate>
-#include <QDir>
+#include <stdexcept>
 
 using namespace Quorvel::Issuing;
 using Quorvel::MessageKind;
@@ -48,7 +49,9 @@ TIssueResult TFormIssuingService::Issue(TFormData data)
     setup.WorkFolder = context_.WorkFolder;
     setup.InternalMode = context_.InternalMode;
     try {
-        QDir().mkpath(setup.WorkFolder);
+        QString folderError;
+        if (!Quorvel::PrivateFolder::Ensure(setup.WorkFolder, &folderError))
+            throw std::runtime_error(folderError.toStdString());
         return issuer_.Issue(Complete(std::move(data)), setup);
     } catch (const Quorvel::OrderlyStopRequest &) {
         throw;

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "orderlystop.h"
 #include "pendingstop.h"
+#include "privatefolder.h"
 #include "programfolder.h"
 #include "siteconfig.h"
 #include "tchntab.h"
@@ -37,13 +38,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Quorvel");
 const QString kPlacement = QStringLiteral("frmMain");
-
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
 
 QString desktopSuffix(const QWidget *window)
 {
@@ -80,10 +74,9 @@ TfrmSpecFormMain::TfrmSpecFormMain(QWidget *parent)
     ui->PageControl1->setTabEnabled(1, false);
     ui->PageControl1->setCurrentIndex(0);
 
-    const QString temp = qEnvironmentVariable("TEMP");
-    context_.TempFolder = withSlash(temp.isEmpty() ? QDir::tempPath() : temp);
+    context_.TempFolder = Quorvel::PrivateFolder::UserTempFolder();
     context_.WorkFolder = context_.TempFolder + QStringLiteral("QuorvelMS/");
-    QDir().mkpath(context_.WorkFolder);
+    Quorvel::PrivateFolder::Ensure(context_.WorkFolder);
     context_.DesktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (context_.DesktopFolder.isEmpty() || !QDir().mkpath(context_.DesktopFolder)) {
         context_.DesktopFolder = context_.TempFolder + QStringLiteral("QuorvelDesktop");
@@ -123,10 +116,7 @@ TfrmSpecFormMain::~TfrmSpecFormMain()
 {
     qApp->removeEventFilter(this);
     // Forms mailed during the run are not kept.
-    QDir work(context_.WorkFolder);
-    if (context_.WorkFolder.endsWith(QStringLiteral("QuorvelMS/")) && work.exists())
-        for (const QFileInfo &entry : work.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(entry.absoluteFilePath());
+    Quorvel::PrivateFolder::Clear(context_.WorkFolder);
 }
 
 void TfrmSpecFormMain::SetStartWindow(QWidget *window) { startWindow_ = window; }
@@ -393,9 +383,8 @@ void TfrmSpecFormMain::SetupDataAndMode()
     if (context_.InternalMode) {
         if (!ServerName.isEmpty() && !DatabaseName.isEmpty()) {
             try {
+                // The member editor connects only for administration.
                 database().SetServer(ServerName, DatabaseName);
-                if (memberEditor_)
-                    memberEditor_->OpenEditorConnection(ServerName, DatabaseName);
             } catch (const Quorvel::OrderlyStopRequest &) {
                 throw;
             } catch (...) {

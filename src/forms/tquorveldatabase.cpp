@@ -1,13 +1,13 @@
 #include "tquorveldatabase.h"
 
-#include "tdbeditdata.h"
 #include "tquorveldm.h"
+#include "tusagecounters.h"
 
 #include <stdexcept>
 
 using Quorvel::Issuing::TFormKind;
 
-TQuorvelDatabase::TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TDBEditData *counters)
+TQuorvelDatabase::TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TUsageCounters *counters)
     : module_(module), counters_(counters)
 {
 }
@@ -15,6 +15,8 @@ TQuorvelDatabase::TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TDBEdit
 void TQuorvelDatabase::SetServer(const QString &server, const QString &database)
 {
     module_.SetServer(server, database);
+    if (counters_)
+        counters_->SetDatabase(server, database);
 }
 
 bool TQuorvelDatabase::ConnectInstitute()

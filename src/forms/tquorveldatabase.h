@@ -3,17 +3,18 @@
 #include "iquorveldatabase.h"
 
 namespace Quorvel {
-class TDBEditData;
 class TQuorvelDM;
+class TUsageCounters;
 }
 
 // The database operations on the institute's database module, with the
-// usage counters of the member editor's connection.
+// usage counters, which count through the read-only account on the same
+// server and database.
 class TQuorvelDatabase : public IQuorvelDatabase
 {
 public:
     // `counters` may be null where nothing is counted (external use, tests).
-    TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TDBEditData *counters);
+    TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TUsageCounters *counters);
 
     void SetServer(const QString &server, const QString &database) override;
     bool ConnectInstitute() override;
@@ -26,9 +27,9 @@ public:
     Quorvel::Issuing::TOrganisationParameters OrganisationParameters() override;
     void BumpCount(Quorvel::Issuing::TFormKind kind) override;
 
-    void SetCounters(Quorvel::TDBEditData *counters) { counters_ = counters; }
+    void SetCounters(Quorvel::TUsageCounters *counters) { counters_ = counters; }
 
 private:
     Quorvel::TQuorvelDM &module_;
-    Quorvel::TDBEditData *counters_;
+    Quorvel::TUsageCounters *counters_;
 };

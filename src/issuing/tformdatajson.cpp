@@ -1,15 +1,25 @@
 #include "tformdatajson.h"
 
+#include "tsamplerules.h"
+#include "wholefile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 
 namespace Quorvel::Issuing {
 
 namespace {
+
+// The MaxLength of the sample-name fields of the MS, CHN and XPS tabs.
+constexpr int MaxSampleNameMS = 20;
+constexpr int MaxSampleNameCHN = 10;
+constexpr int MaxSampleNameXPS = 20;
+// A request is a few kilobytes; the scheme picture is a file of its own.
+constexpr qint64 MaxRequestBytes = 1024 * 1024;
 
 struct JsonError {
     QString Text;
@@ -40,6 +50,21 @@ public:
         if (value.isDouble())
             return QString::number(value.toDouble());
         throw JsonError{QStringLiteral("\"%1\" must be a text").arg(where(QLatin1String(key)))};
+    }
+
+    // A sample name passes the sample-name field's rules: its characters and
+    // its length.
+    QString SampleName(const char *key, int maxLength) const
+    {
+        const QString name = Text(key);
+        const auto rejected = std::find_if_not(name.cbegin(), name.cend(), TSampleRules::IsSampleNameCharacter);
+        if (rejected != name.cend())
+            throw JsonError{QStringLiteral("\"%1\" may only hold digits, letters without accents, \"-\", \"(\" "
+                                           "and \")\", not \"%2\"")
+                                .arg(where(QLatin1String(key)), *rejected)};
+        if (name.size() > maxLength)
+            throw JsonError{QStringLiteral("\"%1\" has more than %2 characters").arg(where(QLatin1String(key))).arg(maxLength)};
+        return name;
     }
 
     // A selection text: a list of captions, or the captions joined with "\n".
@@ -188,7 +213,7 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
                      "dissolved", "dissolvedIn", "concentration", "meOH", "request", "methods", "separation",
                      "chroParams", "comment", "schemeImage"});
             TMSSample &ms = data.MS;
-            ms.SampleName = m.Text("sampleName");
+            ms.SampleName = m.SampleName("sampleName", MaxSampleNameMS);
             ms.SampleReturn = m.Flag("sampleReturn");
             ms.Formula = m.Text("formula");
             ms.UnknownFormula = m.Flag("unknownFormula");
@@ -228,7 +253,7 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
             c.Allow({"sampleName", "onRequest", "sampleReturn", "formula", "cPercent", "hPercent", "nPercent",
                      "toxicity", "properties", "encapsulate", "doubleMeasurement"});
             TCHNSample &chn = data.CHN;
-            chn.SampleName = c.Text("sampleName");
+            chn.SampleName = c.SampleName("sampleName", MaxSampleNameCHN);
             chn.OnRequest = c.Flag("onRequest");
             chn.SampleReturn = c.Flag("sampleReturn");
             chn.Formula = c.Text("formula");
@@ -244,7 +269,7 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
             x.Allow({"sampleName", "noSamples", "sampleReturn", "structure", "conductive", "dataAnalysis", "toxicity",
                      "properties", "elements", "addExperiments", "dataFormat", "comment"});
             TXPSSample &xps = data.XPS;
-            xps.SampleName = x.Text("sampleName");
+            xps.SampleName = x.SampleName("sampleName", MaxSampleNameXPS);
             xps.NoSamples = x.Integer("noSamples", 1, 1, 6);
             xps.SampleReturn = x.Flag("sampleReturn");
             xps.Structure = x.Choice("structure", {QStringLiteral("Powder"), QStringLiteral("Surface")});
@@ -270,14 +295,11 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
 
 std::optional<TFormData> TFormDataJson::ReadFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = path + QStringLiteral(": ") + file.errorString();
+    QByteArray bytes;
+    if (!WholeFile::Read(path, MaxRequestBytes, &bytes, error))
         return std::nullopt;
-    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (document.isNull() || !document.isObject()) {
         if (error)
             *error = QStringLiteral("%1: not a JSON object (%2 at offset %3)")

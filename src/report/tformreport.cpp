@@ -1,8 +1,8 @@
 #include "tformreport.h"
+#include "privatefolder.h"
 #include "treportrenderer.h"
 #include "ttemplateloader.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace Quorvel::Report {
@@ -125,14 +125,8 @@ void TFormReport::ExportFormPdf(const QString &path)
 
 void TFormReport::ClearWorkFolder(const QString &folder)
 {
-    if (folder.isEmpty())
-        return;
-    QDir dir(folder);
-    if (!dir.exists())
-        return;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
-    QDir().rmdir(dir.absolutePath());
+    if (!folder.isEmpty())
+        PrivateFolder::Clear(folder);
 }
 
 } // namespace Quorvel::Report

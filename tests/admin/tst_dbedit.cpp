@@ -122,9 +122,8 @@ private slots:
         db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"VALUE\" = '41', \"OLDVALUE\" = '977', \"DATEVALUE\" = CURRENT_DATE "
                                  "WHERE \"VARIABLE\" = 'CHN_Count'"));
         db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"DATEVALUE\" = DATE '2024-02-29' WHERE \"VARIABLE\" = 'LastValidCheck'"));
-        // A count closes the editor's connection; showing the editor opens it again.
+        // Counting goes through the read-only account; showing the editor reads the counts again.
         editor_->Data().BumpCHNCount();
-        QVERIFY(!editor_->Data().FDConnection1().IsOpen());
         editor_->show();
         QCOMPARE(column("SURNAME"), unlockedBySurname);
         auto *counters = Child<QTableWidget>(editor_.get(), "tblCounters");

@@ -1,5 +1,6 @@
 // The database module against a real Firebird server on loopback: connecting,
-// the catalogue loaders, the member lookups and the accounts' privileges.
+// the catalogue loaders and the member lookups (the accounts' privileges are
+// checked by tst_accountrights).
 #include "databaseerror.h"
 #include "firebirdtestdatabase.h"
 #include "messagerecorder.h"
@@ -53,8 +54,6 @@ private slots:
     void refusedPortGivesOneMessage();
     void setServerStopsWhenUnreachable();
     void setServerOpensControlConnectionOnlyWithAccount();
-    void accountsHaveLeastPrivilege_data();
-    void accountsHaveLeastPrivilege();
 
     void catalogueSeedOrder();
     void textCataloguesKeepDuplicatesAndReload();
@@ -270,47 +269,6 @@ void TestQuorvelDM::setServerOpensControlConnectionOnlyWithAccount()
         QVERIFY(!dm.Connected());
     }
     QVERIFY(messages.requests.isEmpty());
-}
-
-void TestQuorvelDM::accountsHaveLeastPrivilege_data()
-{
-    QTest::addColumn<QString>("account");
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<bool>("allowed");
-    const QString reader = QStringLiteral("reader");
-    const QString editor = QStringLiteral("editor");
-    QTest::newRow("reader reads members") << reader << "SELECT COUNT(*) FROM \"ACTUALMEMBERS\"" << true;
-    QTest::newRow("reader reads catalogues") << reader << "SELECT COUNT(*) FROM \"MS_SOLVENTS\"" << true;
-    QTest::newRow("reader updates no counter") << reader << "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'" << false;
-    QTest::newRow("reader updates no member") << reader << "UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 1" << false;
-    QTest::newRow("reader inserts no member") << reader << "INSERT INTO \"ACTUALMEMBERS\" (\"ID\") VALUES (500)" << false;
-    QTest::newRow("reader creates no table") << reader << "CREATE TABLE \"X\" (\"A\" INTEGER)" << false;
-    QTest::newRow("editor updates counters") << editor << "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'" << true;
-    QTest::newRow("editor updates members") << editor << "UPDATE \"ACTUALMEMBERS\" SET \"PHONE\" = '1'" << true;
-    QTest::newRow("editor inserts members") << editor
-                                            << "INSERT INTO \"ACTUALMEMBERS\" (\"KURZ\", \"SURNAME\") VALUES ('NEW', 'New')"
-                                            << true;
-    QTest::newRow("editor deletes no member") << editor << "DELETE FROM \"ACTUALMEMBERS\"" << false;
-    QTest::newRow("editor changes no group") << editor << "UPDATE \"GROUPS\" SET \"ACTIVE\" = 0" << false;
-    QTest::newRow("editor changes no catalogue") << editor << "DELETE FROM \"TOXICITY\"" << false;
-    QTest::newRow("editor inserts no counter") << editor << "INSERT INTO \"SYSVAR\" (\"VARIABLE\") VALUES ('X')" << false;
-    QTest::newRow("editor creates no table") << editor << "CREATE TABLE \"X\" (\"A\" INTEGER)" << false;
-    QTest::newRow("editor alters no table") << editor << "ALTER TABLE \"SYSVAR\" ADD \"B\" INTEGER" << false;
-}
-
-void TestQuorvelDM::accountsHaveLeastPrivilege()
-{
-    QFETCH(QString, account);
-    QFETCH(QString, sql);
-    QFETCH(bool, allowed);
-    const TDatabaseSettings s = db_->Settings();
-    const QString error = account == u"reader" ? db_->TryAs(s.User, s.Password, sql)
-                                               : db_->TryAs(s.EditorUser, s.EditorPassword, sql);
-    QVERIFY2(!error.startsWith(QStringLiteral("cannot connect")), qPrintable(error));
-    if (allowed)
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-    else
-        QVERIFY2(!error.isEmpty(), "the statement was allowed");
 }
 
 void TestQuorvelDM::catalogueSeedOrder()

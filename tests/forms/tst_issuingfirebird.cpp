@@ -7,12 +7,12 @@
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "tcaesarcipher.h"
-#include "tdbeditdata.h"
 #include "tformissuingservice.h"
 #include "tfrmmailform.h"
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
 #include "treportpreview.h"
+#include "tusagecounters.h"
 #include "tusercontext.h"
 
 #include <QDate>
@@ -89,7 +89,7 @@ class TestIssuingFirebird : public QObject
     // What the window runs for one form, with the user acting in the preview.
     struct Run {
         std::unique_ptr<TQuorvelDM> module;
-        std::unique_ptr<TDBEditData> counters;
+        std::unique_ptr<TUsageCounters> counters;
         std::unique_ptr<TQuorvelDatabase> database;
         std::unique_ptr<QWidget> window;
         std::unique_ptr<Mail::TfrmMailForm> mailWindow;
@@ -100,9 +100,12 @@ class TestIssuingFirebird : public QObject
     Run makeRun()
     {
         Run run;
-        run.module = std::make_unique<TQuorvelDM>(settings_);
-        run.counters = std::make_unique<TDBEditData>(settings_);
-        run.counters->OpenEditorConnection(db_->Server(), db_->Path());
+        // A workstation holds no editor account: it counts with the read-only one.
+        TDatabaseSettings workstation = settings_;
+        workstation.EditorUser.clear();
+        workstation.EditorPassword.clear();
+        run.module = std::make_unique<TQuorvelDM>(workstation);
+        run.counters = std::make_unique<TUsageCounters>(workstation);
         run.database = std::make_unique<TQuorvelDatabase>(*run.module, run.counters.get());
         run.window = std::make_unique<QWidget>();
         run.mailWindow = std::make_unique<Mail::TfrmMailForm>();

@@ -166,7 +166,8 @@ private slots:
         QCOMPARE(atConnect, QByteArray("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\n"
                                        "DBServerName=localhost\nDBName=ZAL-DB\n"));
         QCOMPARE(db_.calls.first(), QStringLiteral("SetServer(localhost,ZAL-DB)"));
-        QCOMPARE(editor_.calls, QStringList{QStringLiteral("localhost/ZAL-DB")});
+        // The logon never uses the editor account: only administration opens it.
+        QVERIFY(editor_.calls.isEmpty());
     }
 
     void builtInServerComesFromTheSiteConfiguration()
@@ -559,10 +560,16 @@ private slots:
         QCOMPARE(main_->windowTitle(), QStringLiteral("Quorvel"));
         QCOMPARE(main_->size(), QSize(673, 936));
         QVERIFY(!(main_->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(main_->Context().WorkFolder.endsWith(QStringLiteral("/QuorvelMS/")));
-        QVERIFY(QDir(main_->Context().WorkFolder).exists());
-        QVERIFY(QDir(main_->Context().DesktopFolder).exists());
-        QVERIFY(main_->Context().TemplateFileMS.endsWith(QStringLiteral("/QuorvelMS_MS.fr3")));
+        const TUserContext &context = main_->Context();
+        QVERIFY(context.WorkFolder.endsWith(QStringLiteral("/QuorvelMS/")));
+        QVERIFY(QDir(context.WorkFolder).exists());
+        // Private to the user, under the user's own runtime folder.
+        QVERIFY(context.WorkFolder.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/'));
+        QCOMPARE(QFileInfo(context.WorkFolder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                 | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
+        QVERIFY(QDir(context.DesktopFolder).exists());
+        QVERIFY(context.TemplateFileMS.endsWith(QStringLiteral("/QuorvelMS_MS.fr3")));
         QCOMPARE(child<QLineEdit>("edFormula")->toolTip(),
                  QStringLiteral("enter empirical formula; parenthesis are allowed, i.e. '(C12H22O11)2'\n"
                                 "enter ^ and isotope no for special isotopes"));
@@ -571,6 +578,40 @@ private slots:
         for (const char *name : {"lblName", "lblGroup", "lbl_Phone", "lbl_eMail", "lbl_LastSpec", "lblPhonelbl", "lblEmaillbl", "lbl_ExpTitle"})
             QVERIFY2(!child<QLabel>(name)->isVisibleTo(main_.get()), name);
         QCOMPARE(main_->DefaultDatabaseName, QStringLiteral("ZAL-DB"));
+    }
+
+    void closingNeverFollowsALinkOutOfTheWorkFolder_data()
+    {
+        QTest::addColumn<bool>("folderIsALink");
+        QTest::newRow("links in the work folder") << false;
+        QTest::newRow("the work folder swapped for a link") << true;
+    }
+
+    void closingNeverFollowsALinkOutOfTheWorkFolder()
+    {
+        QFETCH(bool, folderIsALink);
+        QTemporaryDir outside;
+        QFile kept(outside.filePath(QStringLiteral("kept.pdf")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QCOMPARE(kept.write("%PDF-1.7"), 8);
+        kept.close();
+        const QString work = main_->Context().WorkFolder;
+        if (folderIsALink) {
+            QVERIFY(QDir().rmdir(work));
+            QVERIFY(QFile::link(outside.path(), work.chopped(1)));
+        } else {
+            QVERIFY(QFile::link(outside.path(), work + QStringLiteral("forms")));
+            QVERIFY(QFile::link(kept.fileName(), work + QStringLiteral("form.pdf")));
+        }
+        main_.reset();
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+        QCOMPARE(kept.size(), 8);
+        // A folder of its own is cleared and goes; a link in its place is left alone.
+        QCOMPARE(QFileInfo(work.chopped(1)).isSymLink(), folderIsALink);
+        if (folderIsALink)
+            QVERIFY(QFile::remove(work.chopped(1)));
+        else
+            QVERIFY(!QFileInfo::exists(work.chopped(1)));
     }
 };
 

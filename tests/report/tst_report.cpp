@@ -273,8 +273,17 @@ void TestReport::clearWorkFolder()
         QFile file(QDir(work).filePath(QLatin1String(name)));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
+    // A link planted in the folder goes, the files it points to stay.
+    const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+    {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(kept, QDir(work).filePath(QStringLiteral("c.pdf"))));
+    QVERIFY(QFile::link(dir.path(), QDir(work).filePath(QStringLiteral("up"))));
     TFormReport::ClearWorkFolder(work);
     QVERIFY(!QDir(work).exists());
+    QVERIFY(QFile::exists(kept));
     TFormReport::ClearWorkFolder(work); // gone already: nothing to report
 }
 

@@ -92,6 +92,11 @@ QVariant FirebirdTestDatabase::Scalar(const QString &sql, const QVariantMap &par
     return query.value(0);
 }
 
+QSqlDatabase FirebirdTestDatabase::OpenAsTestAccount(const QString &connectionName) const
+{
+    return openAs(connectionName, server_, path_, testUser_, testPassword_);
+}
+
 QString FirebirdTestDatabase::TryAs(const QString &user, const QString &password, const QString &sql)
 {
     const QString name = QStringLiteral("test-as-") + QUuid::createUuid().toString(QUuid::Id128);

@@ -27,6 +27,9 @@ public:
     QVariant Scalar(const QString &sql, const QVariantMap &parameters = {});
     // Runs a statement as the given account; returns the error text (empty on success).
     QString TryAs(const QString &user, const QString &password, const QString &sql);
+    // A further connection of the test account, e.g. to hold a row locked
+    // the way another workstation would. Remove it with QSqlDatabase::removeDatabase.
+    QSqlDatabase OpenAsTestAccount(const QString &connectionName) const;
 
 private:
     QString problem_;

@@ -134,7 +134,8 @@ QString MailFixture::MakeForm(const QString &stem, int size)
 QJsonObject MailFixture::Received(const QString &listener, const QString &fileName) const
 {
     const QDir mailbox(stateValue(statePath_, QStringLiteral("Mailbox_") + listener));
-    for (const QString &entry : mailbox.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+    // The mailbox outlives a run of the fixture: the newest mail counts.
+    for (const QString &entry : mailbox.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Time)) {
         QFile file(mailbox.filePath(entry));
         if (!file.open(QIODevice::ReadOnly))
             continue;

@@ -33,7 +33,7 @@ public:
     // start with a dot) under a name no other test run uses.
     QString MakeForm(const QString &stem = QString(), int size = 40000);
 
-    // The message whose subject ends with `fileName`, as the server's own
+    // The newest message whose subject ends with `fileName`, as the server's own
     // e-mail parser saw it; empty when none arrived.
     QJsonObject Received(const QString &listener, const QString &fileName) const;
     QString AuthLogText() const;

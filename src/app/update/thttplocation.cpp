@@ -155,6 +155,13 @@ QString THTTPLocation::HTTPLocationLoadFileFromRemote(const QString &aRemotePath
         file.cancelWriting();
         return QString();
     }
+    // commit() puts the file in place even when writing out its buffer fails.
+    if (!file.flush()) {
+        lastError_ = QStringLiteral("%1: %2").arg(localFile, file.errorString());
+        file.cancelWriting();
+        file.commit();
+        return QString();
+    }
     if (!file.commit()) {
         lastError_ = QStringLiteral("%1: %2").arg(localFile, file.errorString());
         return QString();
