@@ -4,73 +4,23 @@
 #include "formuladisplay.h"
 #include "tisotopepattern.h"
 #include "tformula.h"
+#include "tformulalinereader.h"
+#include "tformularesultwriter.h"
 #include "tpsedmodul.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
-QJsonObject jsonResult(const QString &input, MS::TFormula &formula, bool ok)
+QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
 {
-    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), ok}};
-    if (!ok) {
-        result.insert(QStringLiteral("errorCaption"), formula.ErrorCaption);
-        result.insert(QStringLiteral("errorMessage"), formula.ErrorMessage);
-        return result;
-    }
-    result.insert(QStringLiteral("text"), formula.FormulaText());
-    result.insert(QStringLiteral("charge"), formula.Charge);
-    result.insert(QStringLiteral("monoMassIUPAC"), static_cast<double>(formula.MonoMassIUPAC()));
-    result.insert(QStringLiteral("monoMassLowest"), static_cast<double>(formula.MonoMassLowest()));
-    result.insert(QStringLiteral("averageMass"), static_cast<double>(formula.AverageMass()));
-    const MS::TCompositionResult composition = formula.Composition();
-    result.insert(QStringLiteral("composition"), QJsonObject{{QStringLiteral("C"), composition.C},
-                                                             {QStringLiteral("H"), composition.H},
-                                                             {QStringLiteral("N"), composition.N},
-                                                             {QStringLiteral("O"), composition.O}});
-    return result;
-}
-
-QString plainResult(const QString &input, MS::TFormula &formula, bool ok)
-{
-    using MS::FormulaDisplay;
-    if (!ok) {
-        if (formula.ErrorMessage.isEmpty())
-            return QStringLiteral("%1\n  invalid formula\n").arg(input);
-        return QStringLiteral("%1\n  %2: %3\n").arg(input, formula.ErrorCaption, formula.ErrorMessage);
-    }
-    const QString text = formula.FormulaText();
-    const MS::TCompositionResult c = formula.Composition();
-    return QStringLiteral("%1\n"
-                          "  formula:                    %2\n"
-                          "  charge:                     %3\n"
-                          "  monoisotopic mass (IUPAC):  %4\n"
-                          "  monoisotopic mass (lowest): %5\n"
-                          "  average mass:               %6\n"
-                          "  C %7   H %8   N %9   O %10\n")
-        .arg(input, text)
-        .arg(formula.Charge)
-        .arg(FormulaDisplay::MassText(static_cast<double>(formula.MonoMassIUPAC())),
-             FormulaDisplay::MassText(static_cast<double>(formula.MonoMassLowest())),
-             FormulaDisplay::MassText(static_cast<double>(formula.AverageMass())),
-             FormulaDisplay::PercentageText(c.C), FormulaDisplay::PercentageText(c.H),
-             FormulaDisplay::PercentageText(c.N), FormulaDisplay::PercentageText(c.O));
-}
-
-QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, bool ok, const MS::TIsotopePattern::TOptions &options)
-{
-    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), ok}};
-    if (!ok) {
-        result.insert(QStringLiteral("errorCaption"), formula.ErrorCaption);
-        result.insert(QStringLiteral("errorMessage"), formula.ErrorMessage);
-        return result;
-    }
+    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), true}};
     QJsonArray peaks;
     for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
         peaks.append(QJsonObject{{QStringLiteral("mass"), peak.Mass}, {QStringLiteral("intensity"), peak.Intensity}});
@@ -78,10 +28,8 @@ QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, bool ok, co
     return result;
 }
 
-QString plainPattern(const QString &input, MS::TFormula &formula, bool ok, const MS::TIsotopePattern::TOptions &options)
+QString plainPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
 {
-    if (!ok)
-        return plainResult(input, formula, ok);
     QString text = input + QStringLiteral("\n  %1  intensity\n").arg(formula.Charge ? QStringLiteral("m/z      ") : QStringLiteral("mass     "));
     const QLocale locale = QLocale::system();
     for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
@@ -131,28 +79,30 @@ int runFormula(const QStringList &arguments)
             formulas << argument;
         }
     }
-    if (formulas.isEmpty()) {
-        QTextStream in(stdin);
-        QString line;
-        while (in.readLineInto(&line))
-            formulas << line;
-    }
-
     MS::TPSEDModul tables;
-    QTextStream out(stdout);
+    Quorvel::Cli::TFormulaResultWriter writer(stdout, json ? Quorvel::Cli::TFormulaResultWriter::Form::Json
+                                                           : Quorvel::Cli::TFormulaResultWriter::Form::Plain);
     bool allValid = true;
-    for (const QString &input : formulas) {
+    const auto handle = [&](const QString &input) {
         MS::TFormula formula;
         const bool ok = formula.Parse(input);
         allValid = allValid && ok;
-        if (pattern && json)
-            out << QJsonDocument(jsonPattern(input, formula, ok, options)).toJson(QJsonDocument::Compact) << '\n';
-        else if (pattern)
-            out << plainPattern(input, formula, ok, options);
+        if (!pattern || !ok)
+            writer.Write(input, formula, ok);
         else if (json)
-            out << QJsonDocument(jsonResult(input, formula, ok)).toJson(QJsonDocument::Compact) << '\n';
+            writer.WriteRaw(QJsonDocument(jsonPattern(input, formula, options)).toJson(QJsonDocument::Compact) + '\n');
         else
-            out << plainResult(input, formula, ok);
+            writer.WriteRaw(plainPattern(input, formula, options).toUtf8());
+    };
+    if (!formulas.isEmpty()) {
+        for (const QString &input : formulas)
+            handle(input);
+    } else {
+        // Each line is handled as it comes, so a long input never sits in memory.
+        Quorvel::Cli::TFormulaLineReader reader(STDIN_FILENO);
+        QString line;
+        while (reader.Next(line))
+            handle(line);
     }
     return allValid ? 0 : 1;
 }
