@@ -414,7 +414,18 @@ void TestQuorvelDM::allCataloguesInOneTransaction()
     QCOMPARE(lists.MSMethods, dm_->LoadMSMethods());
     QCOMPARE(lists.MSSeparations, dm_->LoadMSSeparations());
 
+    // Firebird numbers transactions one after another: a load between two
+    // single-statement transactions takes one number, not one per list.
+    const auto currentTransaction = [this] {
+        dm_->FDQueryLists().SetSQL({QStringLiteral("select CURRENT_TRANSACTION as T from RDB$DATABASE")});
+        dm_->FDQueryLists().Open();
+        return dm_->FDQueryLists().AsInteger(QStringLiteral("T"));
+    };
+    const qint64 before = currentTransaction();
     dm_->LoadCatalogues();
+    const qint64 used = currentTransaction() - before;
+    QVERIFY2(used >= 1 && used <= 3, qPrintable(QString::number(used))); // 2 but for a server-side one
+
     db_->Exec(QStringLiteral("INSERT INTO \"TOXICITY\" (\"TOX\") VALUES ('ZZ added meanwhile')"));
     QVERIFY(dm_->LoadCatalogues().Toxicity.contains(QStringLiteral("ZZ added meanwhile")));
     QVERIFY(!dm_->LoadOrganisation().isEmpty());
