@@ -245,14 +245,15 @@ void TFormulaResultWriter::appendJsonString(const QString &text)
 }
 
 // QJsonDocument's shortest form; the C++ library gives the same digits, and
-// in this range the same decimal (not exponent) notation.
+// in this range the same decimal notation (QJsonDocument writes 0.0001 as
+// 1e-04, the shorter text).
 void TFormulaResultWriter::appendJsonNumber(double value)
 {
     if (value == 0 && !std::signbit(value)) {
         buffer_ += '0';
         return;
     }
-    if (value >= 1e-4 && value < 1e5) {
+    if (value >= 1e-3 && value < 1e5) {
         char text[64];
         const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed).ptr;
         buffer_.append(text, end);
