@@ -5,74 +5,22 @@
 #include "formuladisplay.h"
 #include "tisotopepattern.h"
 #include "tformula.h"
+#include "tformularesultwriter.h"
 #include "tpsedmodul.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
 namespace {
 
-QJsonObject jsonResult(const QString &input, MS::TFormula &formula, bool ok)
+QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
 {
-    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), ok}};
-    if (!ok) {
-        result.insert(QStringLiteral("errorCaption"), formula.ErrorCaption);
-        result.insert(QStringLiteral("errorMessage"), formula.ErrorMessage);
-        return result;
-    }
-    result.insert(QStringLiteral("text"), formula.FormulaText());
-    result.insert(QStringLiteral("charge"), formula.Charge);
-    result.insert(QStringLiteral("monoMassIUPAC"), static_cast<double>(formula.MonoMassIUPAC()));
-    result.insert(QStringLiteral("monoMassLowest"), static_cast<double>(formula.MonoMassLowest()));
-    result.insert(QStringLiteral("averageMass"), static_cast<double>(formula.AverageMass()));
-    const MS::TCompositionResult composition = formula.Composition();
-    result.insert(QStringLiteral("composition"), QJsonObject{{QStringLiteral("C"), composition.C},
-                                                             {QStringLiteral("H"), composition.H},
-                                                             {QStringLiteral("N"), composition.N},
-                                                             {QStringLiteral("O"), composition.O}});
-    return result;
-}
-
-QString plainResult(const QString &input, MS::TFormula &formula, bool ok)
-{
-    using MS::FormulaDisplay;
-    if (!ok) {
-        if (formula.ErrorMessage.isEmpty())
-            return QStringLiteral("%1\n  invalid formula\n").arg(input);
-        return QStringLiteral("%1\n  %2: %3\n").arg(input, formula.ErrorCaption, formula.ErrorMessage);
-    }
-    const QString text = formula.FormulaText();
-    const MS::TCompositionResult c = formula.Composition();
-    return QStringLiteral("%1\n"
-                          "  formula:                    %2\n"
-                          "  charge:                     %3\n"
-                          "  monoisotopic mass (IUPAC):  %4\n"
-                          "  monoisotopic mass (lowest): %5\n"
-                          "  average mass:               %6\n"
-                          "  C %7   H %8   N %9   O %10\n")
-        .arg(input, text)
-        .arg(formula.Charge)
-        .arg(FormulaDisplay::MassText(static_cast<double>(formula.MonoMassIUPAC())),
-             FormulaDisplay::MassText(static_cast<double>(formula.MonoMassLowest())),
-             FormulaDisplay::MassText(static_cast<double>(formula.AverageMass())),
-             FormulaDisplay::PercentageText(c.C), FormulaDisplay::PercentageText(c.H),
-             FormulaDisplay::PercentageText(c.N), FormulaDisplay::PercentageText(c.O));
-}
-
-QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, bool ok, const MS::TIsotopePattern::TOptions &options)
-{
-    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), ok}};
-    if (!ok) {
-        result.insert(QStringLiteral("errorCaption"), formula.ErrorCaption);
-        result.insert(QStringLiteral("errorMessage"), formula.ErrorMessage);
-        return result;
-    }
+    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), true}};
     QJsonArray peaks;
     for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
         peaks.append(QJsonObject{{QStringLiteral("mass"), peak.Mass}, {QStringLiteral("intensity"), peak.Intensity}});
@@ -80,10 +28,8 @@ QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, bool ok, co
     return result;
 }
 
-QString plainPattern(const QString &input, MS::TFormula &formula, bool ok, const MS::TIsotopePattern::TOptions &options)
+QString plainPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
 {
-    if (!ok)
-        return plainResult(input, formula, ok);
     QString text = input + QStringLiteral("\n  %1  intensity\n").arg(formula.Charge ? QStringLiteral("m/z      ") : QStringLiteral("mass     "));
     const QLocale locale = QLocale::system();
     for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
@@ -122,7 +68,9 @@ class FormulaPrinter
 {
 public:
     FormulaPrinter(bool json, const MS::TIsotopePattern::TOptions *pattern)
-        : json_(json), pattern_(pattern), out_(stdout)
+        : json_(json), pattern_(pattern),
+          writer_(stdout, json ? Quorvel::Cli::TFormulaResultWriter::Form::Json
+                               : Quorvel::Cli::TFormulaResultWriter::Form::Plain)
     {
     }
 
@@ -131,30 +79,22 @@ public:
         MS::TFormula formula;
         const bool ok = formula.Parse(input);
         allValid_ = allValid_ && ok;
-        if (pattern_ && json_)
-            out_ << QJsonDocument(jsonPattern(input, formula, ok, *pattern_)).toJson(QJsonDocument::Compact) << '\n';
-        else if (pattern_)
-            out_ << plainPattern(input, formula, ok, *pattern_);
+        if (!pattern_ || !ok)
+            writer_.Write(input, formula, ok);
         else if (json_)
-            out_ << QJsonDocument(jsonResult(input, formula, ok)).toJson(QJsonDocument::Compact) << '\n';
+            writer_.WriteRaw(QJsonDocument(jsonPattern(input, formula, *pattern_)).toJson(QJsonDocument::Compact) + '\n');
         else
-            out_ << plainResult(input, formula, ok);
+            writer_.WriteRaw(plainPattern(input, formula, *pattern_).toUtf8());
     }
 
     // An input refused before parsing; the text itself is not repeated.
     void Refused(const QString &input, const QString &message)
     {
         allValid_ = false;
-        const QString caption = QStringLiteral("Input Error");
-        if (json_)
-            out_ << QJsonDocument(QJsonObject{{QStringLiteral("input"), input},
-                                              {QStringLiteral("ok"), false},
-                                              {QStringLiteral("errorCaption"), caption},
-                                              {QStringLiteral("errorMessage"), message}})
-                        .toJson(QJsonDocument::Compact)
-                 << '\n';
-        else
-            out_ << QStringLiteral("%1\n  %2: %3\n").arg(input, caption, message);
+        MS::TFormula refused;
+        refused.ErrorCaption = QStringLiteral("Input Error");
+        refused.ErrorMessage = message;
+        writer_.Write(input, refused, false);
     }
 
     bool AllValid() const { return allValid_; }
@@ -163,7 +103,7 @@ private:
     bool json_;
     const MS::TIsotopePattern::TOptions *pattern_;
     bool allValid_ = true;
-    QTextStream out_;
+    Quorvel::Cli::TFormulaResultWriter writer_;
 };
 
 int runFormula(const QStringList &arguments)

@@ -26,7 +26,17 @@ bool BoundedLineReader::fill()
     buffer_.resize(before + std::max<qint64>(got, 0));
     if (got <= 0)
         ended_ = true;
+    else if (!started_)
+        skipByteOrderMark();
     return got > 0;
+}
+
+// A byte order mark opens the text; it is no part of the first line.
+void BoundedLineReader::skipByteOrderMark()
+{
+    started_ = true;
+    if (buffer_.startsWith("\xEF\xBB\xBF"))
+        position_ = 3;
 }
 
 BoundedLineReader::Result BoundedLineReader::Next(QString *line)

@@ -7,10 +7,10 @@ class QIODevice;
 
 namespace Quorvel {
 
-// Reads text lines (UTF-8, ended by LF or CR LF) from a file or pipe with a
-// limit on the length of one line. A longer line is reported as too long and
-// skipped without being kept, so the memory used stays at the limit however
-// long the input line is.
+// Reads text lines (UTF-8, ended by LF or CR LF, a leading byte order mark
+// skipped) from a file or pipe with a limit on the length of one line. A
+// longer line is reported as too long and skipped without being kept, so the
+// memory used stays at the limit however long the input line is.
 class BoundedLineReader
 {
 public:
@@ -25,12 +25,14 @@ public:
 
 private:
     bool fill();
+    void skipByteOrderMark();
 
     QIODevice &device_;
     qsizetype maxBytes_;
     QByteArray buffer_;
     qsizetype position_ = 0;
     bool ended_ = false;
+    bool started_ = false;
     qint64 lineNumber_ = 0;
 };
 

@@ -291,20 +291,26 @@ const QList<TMSSeparation> &TQuorvelDM::LoadMSSeparations()
     });
 }
 
+// One transaction for all lists: the lists agree with each other, and the
+// server starts and ends one transaction instead of one per list. Nothing is
+// written in it.
 TCatalogueLists TQuorvelDM::LoadCatalogues()
 {
     TCatalogueLists lists;
-    lists.Toxicity = LoadToxicity();
-    lists.Properties = LoadProperties();
-    lists.PropertiesCHN = LoadPropertiesCHN();
-    lists.PropertiesXPS = LoadPropertiesXPS();
-    lists.XPSExports = LoadXPSExports();
-    lists.Purification = LoadPurification();
-    lists.XPSAddExperiments = LoadXPSAddExperiments();
-    lists.MSSolvents = LoadMSSolvents();
-    lists.MSRequests = LoadMSRequests();
-    lists.MSMethods = LoadMSMethods();
-    lists.MSSeparations = LoadMSSeparations();
+    connection_.Atomically([&] {
+        lists.Toxicity = LoadToxicity();
+        lists.Properties = LoadProperties();
+        lists.PropertiesCHN = LoadPropertiesCHN();
+        lists.PropertiesXPS = LoadPropertiesXPS();
+        lists.XPSExports = LoadXPSExports();
+        lists.Purification = LoadPurification();
+        lists.XPSAddExperiments = LoadXPSAddExperiments();
+        lists.MSSolvents = LoadMSSolvents();
+        lists.MSRequests = LoadMSRequests();
+        lists.MSMethods = LoadMSMethods();
+        lists.MSSeparations = LoadMSSeparations();
+        queryLists_.Close(); // its cursor ends with the transaction
+    });
     return lists;
 }
 

@@ -36,6 +36,9 @@ private slots:
     void plainOutputUsesTheDisplayRules();
     void missingTablesStopWithExitCodeZero();
     void isotopePatternWithItsOptions();
+    void streamedOutputIsTheAgreedOutput_data();
+    void streamedOutputIsTheAgreedOutput();
+    void plainOutputEchoesTheInputVerbatim();
 };
 
 void TestCliFormula::jsonCarriesExactlyTheAgreedKeys()
@@ -116,6 +119,57 @@ void TestCliFormula::missingTablesStopWithExitCodeZero()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains("missing 'ISOTOPE.csv' - program must terminate!"), run.err.constData());
     QVERIFY(run.out.isEmpty());
+}
+
+// The fixture holds generated formulas and awkward lines (control characters,
+// quotes, invalid UTF-8, a byte order mark, CR LF, no last line feed, errors
+// of every kind); the expected files are the output of the command before it
+// streamed its input and output, with the stricter rules since (a text without
+// an element is an error, subscript digits are digits).
+void TestCliFormula::streamedOutputIsTheAgreedOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QStringList{"formula"} << QByteArray("C.UTF-8") << "formulas.plain.expected";
+    QTest::newRow("json") << QStringList{"formula", "--json"} << QByteArray("C.UTF-8") << "formulas.json.expected";
+    QTest::newRow("plain, decimal comma") << QStringList{"formula"} << QByteArray("de_DE.UTF-8")
+                                          << "formulas.plain.de_DE.expected";
+    QTest::newRow("json, decimal comma") << QStringList{"formula", "--json"} << QByteArray("de_DE.UTF-8")
+                                         << "formulas.json.expected";
+}
+
+void TestCliFormula::streamedOutputIsTheAgreedOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, expected);
+    const QDir fixtures(QStringLiteral(QUORVEL_TEST_SOURCE_DIR "/tests/cli/fixtures"));
+    QFile input(fixtures.filePath(QStringLiteral("formulas.txt")));
+    QFile wanted(fixtures.filePath(expected));
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QVERIFY(wanted.open(QIODevice::ReadOnly));
+
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    const CliRun run = RunProgram(CliPath(), arguments, input.readAll());
+    qputenv("LC_ALL", saved);
+    QCOMPARE(run.exitCode, 1); // the fixture holds invalid formulas
+    const QList<QByteArray> got = run.out.split('\n');
+    const QList<QByteArray> want = wanted.readAll().split('\n');
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        QVERIFY2(got[i] == want[i], qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(QString::fromUtf8(got[i]))));
+    QCOMPARE(got.size(), want.size());
+}
+
+void TestCliFormula::plainOutputEchoesTheInputVerbatim()
+{
+    const CliRun run = RunProgram(CliPath(), {"formula"}, "C%1H4%2\n");
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QVERIFY(lines.size() > 3);
+    QCOMPARE(lines[0], QByteArray("C%1H4%2"));
+    QCOMPARE(lines[2], QByteArray("  charge:                     0"));
 }
 
 QTEST_GUILESS_MAIN(TestCliFormula)

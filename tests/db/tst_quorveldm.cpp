@@ -60,6 +60,7 @@ private slots:
     void nullTextsBecomeEmpty();
     void organisationParameters();
     void missingTableRaises();
+    void allCataloguesInOneTransaction();
 
     void findMember_data();
     void findMember();
@@ -349,6 +350,43 @@ void TestQuorvelDM::organisationParameters()
                              "Department_CHN", "Email_MS", "Email_XPS"})
         QVERIFY2(values.contains(QLatin1String(name)), name);
     QCOMPARE(values.value(QStringLiteral("Phone_CHN")), QStringLiteral("4720"));
+}
+
+// The lists of one load agree with the single loaders, and the transaction
+// ends with the load: a row added by another client meanwhile shows in the
+// next load, and the module's other queries go on working.
+void TestQuorvelDM::allCataloguesInOneTransaction()
+{
+    QVERIFY(dm_->ConnectInstitute());
+    const TCatalogueLists lists = dm_->LoadCatalogues();
+    QVERIFY(!lists.Toxicity.isEmpty());
+    QCOMPARE(lists.Toxicity, dm_->LoadToxicity());
+    QCOMPARE(lists.Properties, dm_->LoadProperties());
+    QCOMPARE(lists.PropertiesCHN, dm_->LoadPropertiesCHN());
+    QCOMPARE(lists.PropertiesXPS, dm_->LoadPropertiesXPS());
+    QCOMPARE(lists.XPSExports, dm_->LoadXPSExports());
+    QCOMPARE(lists.Purification, dm_->LoadPurification());
+    QCOMPARE(lists.XPSAddExperiments, dm_->LoadXPSAddExperiments());
+    QCOMPARE(lists.MSSolvents, dm_->LoadMSSolvents());
+    QCOMPARE(lists.MSRequests, dm_->LoadMSRequests());
+    QCOMPARE(lists.MSMethods, dm_->LoadMSMethods());
+    QCOMPARE(lists.MSSeparations, dm_->LoadMSSeparations());
+
+    // Firebird numbers transactions one after another: a load between two
+    // single-statement transactions takes one number, not one per list.
+    const auto currentTransaction = [this] {
+        dm_->FDQueryLists().SetSQL({QStringLiteral("select CURRENT_TRANSACTION as T from RDB$DATABASE")});
+        dm_->FDQueryLists().Open();
+        return dm_->FDQueryLists().AsInteger(QStringLiteral("T"));
+    };
+    const qint64 before = currentTransaction();
+    dm_->LoadCatalogues();
+    const qint64 used = currentTransaction() - before;
+    QVERIFY2(used >= 1 && used <= 3, qPrintable(QString::number(used))); // 2 but for a server-side one
+
+    db_->Exec(QStringLiteral("INSERT INTO \"TOXICITY\" (\"TOX\") VALUES ('ZZ added meanwhile')"));
+    QVERIFY(dm_->LoadCatalogues().Toxicity.contains(QStringLiteral("ZZ added meanwhile")));
+    QVERIFY(!dm_->LoadOrganisation().isEmpty());
 }
 
 void TestQuorvelDM::missingTableRaises()
