@@ -1,0 +1,25 @@
+#include "thistorystart.h"
+
+#include "thistorysettings.h"
+#include "tinifile.h"
+
+namespace Quorvel::History {
+
+THistoryStart THistoryStart::Open(TIniFile &settings, const QString &folder, const QDateTime &now)
+{
+    THistoryStart start;
+    try {
+        start.Store = std::make_unique<THistoryStore>(folder);
+        start.Message = start.Store->RecoveryMessage();
+        const int maxAge = THistorySettings::Read(settings).MaxAgeDays;
+        start.Removed = start.Store->RemoveIssuedBefore(now.addDays(-maxAge));
+    } catch (const std::exception &e) {
+        if (!start.Store)
+            start.Message = QString::fromUtf8(e.what());
+        else if (start.Message.isEmpty())
+            start.Message = QString::fromUtf8(e.what());
+    }
+    return start;
+}
+
+} // namespace Quorvel::History
