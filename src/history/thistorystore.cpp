@@ -126,20 +126,24 @@ QString THistoryStore::checkSchema()
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery query(db);
-    const QStringList statements{
-        QStringLiteral("PRAGMA quick_check"),
-        QStringLiteral("CREATE TABLE IF NOT EXISTS \"forms\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "\"kind\" TEXT NOT NULL, \"sample_name\" TEXT NOT NULL, \"file_stem\" TEXT NOT NULL, "
-                       "\"issued_at\" TEXT NOT NULL, \"name_id\" TEXT NOT NULL, \"internal\" INTEGER NOT NULL, "
-                       "\"counted\" INTEGER NOT NULL, \"mail_state\" TEXT NOT NULL, \"pdf_file\" TEXT NOT NULL)"),
-        QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM \"forms\" LIMIT 1"),
-    };
-    for (const QString &sql : statements) {
-        if (!query.exec(sql))
-            return query.lastError().text();
-        if (sql.startsWith(QStringLiteral("PRAGMA")) && (!query.next() || query.value(0).toString() != u"ok"))
-            return QStringLiteral("the file is damaged");
-    }
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+        return query.lastError().text();
+    if (!query.next() || query.value(0).toString() != u"ok")
+        return QStringLiteral("the file is damaged");
+    if (!query.exec(QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS \"forms\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "\"kind\" TEXT NOT NULL, \"sample_name\" TEXT NOT NULL, \"file_stem\" TEXT NOT NULL, "
+            "\"issued_at\" TEXT NOT NULL, \"name_id\" TEXT NOT NULL, \"internal\" INTEGER NOT NULL, "
+            "\"counted\" INTEGER NOT NULL, \"mail_state\" TEXT NOT NULL, \"pdf_file\" TEXT NOT NULL)")))
+        return query.lastError().text();
+    // SQLite reads an unknown quoted column name as a text, so the columns are compared by name.
+    if (!query.exec(QStringLiteral("PRAGMA table_info(\"forms\")")))
+        return query.lastError().text();
+    QStringList columns;
+    while (query.next())
+        columns << QStringLiteral("\"%1\"").arg(query.value(1).toString());
+    if (columns.join(QStringLiteral(", ")) != Columns)
+        return QStringLiteral("the table of forms is not the history's");
     return QString();
 }
 
