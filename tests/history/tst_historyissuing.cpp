@@ -115,6 +115,13 @@ class TestHistoryIssuing : public QObject
         return data;
     }
 
+    // The fixture's mailbox outlives a test run: each run mails its own sample names.
+    static QString uniqueSample(const QString &prefix)
+    {
+        static const QString run = QString::number(QDateTime::currentMSecsSinceEpoch() % 100000000, 36);
+        return prefix + u'-' + run;
+    }
+
     static QString stem(const QString &sampleName)
     {
         return QStringLiteral("ABC_") + QDate::currentDate().toString(QStringLiteral("MMdd")) + u'_' + sampleName;
@@ -223,7 +230,7 @@ private slots:
         QFETCH(bool, mailed);
         TestSupport::MessageRecorder messages;
         Run run = start();
-        const QString sample = QStringLiteral("ABR-3%1").arg(kind);
+        const QString sample = uniqueSample(QStringLiteral("ABR3%1").arg(kind));
         TIssueResult result;
         const QString exported = issueExported(run, record(TFormKind(kind), sample), result);
         QCOMPARE(messages.Lines(), QStringList());
@@ -250,7 +257,7 @@ private slots:
     void failedMailIsSentAgainAfterRestartWithoutSecondCount()
     {
         TestSupport::MessageRecorder messages;
-        const QString sample = QStringLiteral("ABR-40");
+        const QString sample = uniqueSample(QStringLiteral("ABR40"));
         const int before = counter(QStringLiteral("MS_Count"));
         {
             mail_->UseServer(closedPort());
