@@ -14,9 +14,8 @@ THistoryStart THistoryStart::Open(TIniFile &settings, const QString &folder, con
         const int maxAge = THistorySettings::Read(settings).MaxAgeDays;
         start.Removed = start.Store->RemoveIssuedBefore(now.addDays(-maxAge));
     } catch (const std::exception &e) {
-        if (!start.Store)
-            start.Message = QString::fromUtf8(e.what());
-        else if (start.Message.isEmpty())
+        // A history that opened but could not be pruned still keeps forms.
+        if (start.Message.isEmpty())
             start.Message = QString::fromUtf8(e.what());
     }
     return start;

@@ -225,6 +225,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("QUORVEL_SCREENSHOTS is not set");
         THistoryWindow window(*store_, *settings_);
+        window.SetResender([](TFormKind, const QString &) { return false; });
         window.resize(860, 420);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
