@@ -36,11 +36,11 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
 {
     QSqlQuery query(db);
     if (!query.prepare(sql))
-        fail(QStringLiteral("The submission history cannot be read"), query.lastError());
+        fail(QStringLiteral("The submission history failed"), query.lastError());
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        fail(QStringLiteral("The submission history cannot be read"), query.lastError());
+        fail(QStringLiteral("The submission history failed"), query.lastError());
     return query;
 }
 
