@@ -20,7 +20,8 @@ function(quorvel_fixture_needs_root fixture)
 endfunction()
 
 # quorvel_add_qtest(NAME name SOURCES ... LIBS ... [LABELS ...] [FIXTURES ...])
-# One Qt Test executable registered with CTest; GUI tests run offscreen.
+# One Qt Test executable registered with CTest; GUI tests run offscreen. The
+# user's data folder (the submission history) is one under the build tree.
 function(quorvel_add_qtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -33,7 +34,7 @@ function(quorvel_add_qtest)
   endif()
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime;QUORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENVIRONMENT}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data;QUORVEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUORVEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${T_ENVIRONMENT}")
   get_property(root_fixtures GLOBAL PROPERTY QUORVEL_ROOT_FIXTURES)
   foreach(fixture IN LISTS T_FIXTURES)
     if(fixture IN_LIST root_fixtures)

@@ -13,7 +13,7 @@ packages=(
   libsmbclient-dev samba smbclient
   sqlite3
   python3 python3-aiosmtpd python3-zxing-cpp python3-pypdf python3-periodictable python3-pil
-  poppler-utils qpdf xvfb xauth imagemagick
+  poppler-utils libpoppler-qt6-dev qpdf xvfb xauth imagemagick
   clang libfuzzer-14-dev libclang-rt-14-dev
   libbenchmark-dev
   openssl ca-certificates

@@ -6,6 +6,7 @@
 #include "pendingstop.h"
 #include "privatefolder.h"
 #include "tfrmmailform.h"
+#include "thistorykeeper.h"
 #include "tmailaccount.h"
 #include "treportpreview.h"
 #include "tusercontext.h"
@@ -52,7 +53,10 @@ TIssueResult TFormIssuingService::Issue(TFormData data)
         QString folderError;
         if (!Quorvel::PrivateFolder::Ensure(setup.WorkFolder, &folderError))
             throw std::runtime_error(folderError.toStdString());
-        return issuer_.Issue(Complete(std::move(data)), setup);
+        const TFormData complete = Complete(std::move(data));
+        TIssueResult result = issuer_.Issue(complete, setup);
+        keepInHistory(complete, result, setup.InternalMode);
+        return result;
     } catch (const Quorvel::OrderlyStopRequest &) {
         throw;
     } catch (const std::exception &e) {
@@ -60,6 +64,23 @@ TIssueResult TFormIssuingService::Issue(TFormData data)
         Messages::Show(QStringLiteral("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
     }
     return TIssueResult();
+}
+
+void TFormIssuingService::keepInHistory(const TFormData &data, const TIssueResult &result, bool internal)
+{
+    if (!history_)
+        return;
+    try {
+        history_->Keep(data, result, issuer_.Report(), internal);
+    } catch (const std::exception &e) {
+        // The form went out; only its copy in the history is missing.
+        Messages::Show(QStringLiteral("Warning"), QString::fromUtf8(e.what()), MessageKind::Warning);
+    }
+}
+
+bool TFormIssuingService::Resend(TFormKind kind, const QString &pdfPath)
+{
+    return Mail(kind, pdfPath, database_ ? database_->OrganisationParameters() : TOrganisationParameters());
 }
 
 void TFormIssuingService::ShowPreview(Quorvel::Report::TFormReport &report)

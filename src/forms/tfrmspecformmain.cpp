@@ -11,6 +11,7 @@
 #include "siteconfig.h"
 #include "tchntab.h"
 #include "tformissuingservice.h"
+#include "thistorylink.h"
 #include "tfrmmailform.h"
 #include "tfrmmissinginfo.h"
 #include "tmstab.h"
@@ -107,6 +108,7 @@ TfrmSpecFormMain::TfrmSpecFormMain(QWidget *parent)
     connect(ui->EditDatabase1, &QAction::triggered, this, [this] { EditDatabase1Click(); });
     connect(ui->EditProgramVersions1, &QAction::triggered, this, [this] { EditProgramVersions1Click(); });
     connect(ui->mnu_Administration, &QMenu::aboutToShow, this, [this] { mn_AdministrationClick(); });
+    history_ = std::make_unique<THistoryLink>(this, *issuing_, settings_, ui->MainMenu1);
 
     // The window scrolls as a whole on the wheel, wherever the pointer is.
     qApp->installEventFilter(this);

@@ -14,6 +14,7 @@ class IMemberEditor;
 class IQuorvelDatabase;
 class TCHNTab;
 class TFormIssuingService;
+class THistoryLink;
 class TMSTab;
 class TXPSTab;
 class TQuorvelLogonDlg;
@@ -136,6 +137,7 @@ private:
     TCHNTab *chnTab_ = nullptr;
     TXPSTab *xpsTab_ = nullptr;
     std::unique_ptr<TFormIssuingService> issuing_;
+    std::unique_ptr<THistoryLink> history_; // after issuing_: it goes first
     QPointer<QWidget> startWindow_;
     QPointer<QDialog> settingsDialog_;
     QPointer<QDialog> aboutBox_;

@@ -13,6 +13,7 @@ bool TFormReport::LoadTemplate(const QString &path)
     preparedReport_ = TReportTemplate();
     prepared_ = false;
     loadError_.clear();
+    ExportedPdfPath.clear();
     if (!QFileInfo(path).isFile()) {
         loadError_ = path + QStringLiteral(": no such file");
         return false;
@@ -112,6 +113,7 @@ void TFormReport::ExportPdf(const QString &path)
     if (!prepared_)
         Prepare();
     TPdfExport::Write(preparedReport_, Pdf, path);
+    ExportedPdfPath = path;
 }
 
 void TFormReport::ExportFormPdf(const QString &path)

@@ -53,6 +53,8 @@ public:
 
     // The preview's export: the prepared pages with the current PDF settings.
     void ExportPdf(const QString &path);
+    // The file the preview's export last wrote since the template was loaded.
+    QString ExportedPdfPath;
     // The silent export for mailing: prepares again and writes with fillable
     // fields, overwriting a file of the same name. The preview's own export
     // keeps its setting. Throws TPdfExportError.
