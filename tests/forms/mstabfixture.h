@@ -70,7 +70,7 @@ public:
     }
 
     // Connects, fills the catalogues and logs on; counts with `counters` when given.
-    void LogOn(Quorvel::TDBEditData *counters = nullptr)
+    void LogOn(Quorvel::TUsageCounters *counters = nullptr)
     {
         database->SetCounters(counters);
         main->SetDatabase(database.get());

@@ -9,7 +9,7 @@
 #include "modaldialog.h"
 #include "tcaesarcipher.h"
 #include "tchntab.h"
-#include "tdbeditdata.h"
+#include "tusagecounters.h"
 #include "tfrmelementselection.h"
 #include "tfrmmailform.h"
 #include "tfrmmissinginfo.h"
@@ -79,7 +79,7 @@ class TestCHNXPSTabs : public QObject
     std::unique_ptr<MS::TPSEDModul> tables_;
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<Quorvel::TQuorvelDM> module_;
-    std::unique_ptr<Quorvel::TDBEditData> counters_;
+    std::unique_ptr<Quorvel::TUsageCounters> counters_;
     std::unique_ptr<TQuorvelDatabase> database_;
     std::unique_ptr<Quorvel::Mail::TfrmMailForm> mailWindow_;
     std::unique_ptr<TfrmElementSelection> picker_;
@@ -292,8 +292,7 @@ private slots:
         TfrmSpecFormMain::CheckUserCalls = 0;
 
         module_ = std::make_unique<Quorvel::TQuorvelDM>(settings_);
-        counters_ = std::make_unique<Quorvel::TDBEditData>(settings_);
-        counters_->OpenEditorConnection(db_->Server(), db_->Path());
+        counters_ = std::make_unique<Quorvel::TUsageCounters>(settings_);
         database_ = std::make_unique<TQuorvelDatabase>(*module_, counters_.get());
         mailWindow_ = std::make_unique<Quorvel::Mail::TfrmMailForm>();
         picker_ = std::make_unique<TfrmElementSelection>();

@@ -11,7 +11,7 @@
 #include "mailfixture.h"
 #include "mstabfixture.h"
 #include "tcaesarcipher.h"
-#include "tdbeditdata.h"
+#include "tusagecounters.h"
 #include "tfrmmailform.h"
 #include "treportpreview.h"
 
@@ -225,8 +225,7 @@ private slots:
     {
         TestSupport::MessageRecorder messages;
         MSTabFixture f(settings_);
-        TDBEditData counters(settings_);
-        counters.OpenEditorConnection(db_->Server(), db_->Path());
+        TUsageCounters counters(settings_);
         f.LogOn(&counters);
         Mail::TfrmMailForm mailWindow;
         f.main->SetMailWindow(&mailWindow);

@@ -7,7 +7,6 @@
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "tcaesarcipher.h"
-#include "tdbeditdata.h"
 #include "tformissuingservice.h"
 #include "tfrmmailform.h"
 #include "thistorykeeper.h"
@@ -17,6 +16,7 @@
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
 #include "treportpreview.h"
+#include "tusagecounters.h"
 #include "tusercontext.h"
 
 #include <QDate>
@@ -131,7 +131,7 @@ class TestHistoryIssuing : public QObject
     // in the test's data folder and the service that keeps its forms there.
     struct Run {
         std::unique_ptr<TQuorvelDM> module;
-        std::unique_ptr<TDBEditData> counters;
+        std::unique_ptr<TUsageCounters> counters;
         std::unique_ptr<TQuorvelDatabase> database;
         std::unique_ptr<QWidget> window;
         std::unique_ptr<Mail::TfrmMailForm> mailWindow;
@@ -145,9 +145,12 @@ class TestHistoryIssuing : public QObject
     Run start()
     {
         Run run;
-        run.module = std::make_unique<TQuorvelDM>(settings_);
-        run.counters = std::make_unique<TDBEditData>(settings_);
-        run.counters->OpenEditorConnection(db_->Server(), db_->Path());
+        // A workstation holds no editor account: it counts with the read-only one.
+        TDatabaseSettings workstation = settings_;
+        workstation.EditorUser.clear();
+        workstation.EditorPassword.clear();
+        run.module = std::make_unique<TQuorvelDM>(workstation);
+        run.counters = std::make_unique<TUsageCounters>(workstation);
         run.database = std::make_unique<TQuorvelDatabase>(*run.module, run.counters.get());
         run.window = std::make_unique<QWidget>();
         run.mailWindow = std::make_unique<Mail::TfrmMailForm>();
