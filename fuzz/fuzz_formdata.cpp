@@ -3,7 +3,7 @@
 #include "submissionpayload.h"
 #include "tformdatajson.h"
 
-using namespace Quorvel::Report;
+using namespace Quorvel::Issuing;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the start window and the main window for docs/images
-# from a real run on a virtual X display, against the loopback Firebird server
-# of the test fixture (as root, like the tests):
+# from the demo as scripts/run.sh starts it, on a virtual X display, with the
+# demo user's logon remembered (as after a first logon with "Remember Me!"):
 #   scripts/app-screenshots.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,35 +9,25 @@ root=$(pwd)
 build=$(cd "${1:?usage: app-screenshots.sh BUILD_DIR}" && pwd)
 out=$root/docs/images
 work=$(mktemp -d)
-cleanup() {
-  [[ -n ${pid:-} ]] && kill "$pid" 2>/dev/null || true
-  bash "$root/scripts/firebird-fixture.sh" cleanup "$build" >/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
-bash scripts/firebird-fixture.sh setup "$build" >/dev/null
-mkdir -p "$work/share" "$work/config/QuorvelMS" "$work/temp"
-touch "$work/share/quorvelversions.xml"
-{
-  cat "$build/firebird/site.ini"
-  printf '\n[Share]\nLocation = %s\n' "$work/share"
-  printf '[Web]\nDepartmentPage = https://www.example.org/oc/\nServicePage = https://www.example.org/oc/ms-service/\n'
-  printf 'ServicePageCaption = Mass Spectrometry Service\n[Institute]\nName = Institute of Organic Chemistry\n'
-} >"$work/site.ini"
-server=$(sed -n 's/^Server = //p' "$build/firebird/site.ini")
-database=$(sed -n 's/^Database = //p' "$build/firebird/site.ini")
-printf '[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\nDBServerName=%s\nDBName=%s\n' \
-  "$server" "$database" >"$work/config/QuorvelMS/Quorvel.ini"
+demo=$work/demo
+mkdir -p "$demo/config/QuorvelMS" "$work/temp"
+printf '[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\nDBServerName=embedded\nDBName=%s\n' \
+  "$demo/quorvel-demo.fdb" >"$demo/config/QuorvelMS/Quorvel.ini"
 
 cat >"$work/shoot.sh" <<'SH'
 #!/usr/bin/env bash
 set -euo pipefail
-"$PROGRAM" &
+bash "$ROOT/scripts/run.sh" >/dev/null &
 pid=$!
+# The start window, centred on the screen, while its timer runs.
+until grep -qx Tfrm_Start "$WINDOWS" 2>/dev/null; do sleep 0.1; done
 sleep 1
 import -window root -crop 574x225+"$SPLASH_X"+"$SPLASH_Y" "$OUT/start-window.png"
-sleep 5
+# The main window with the remembered user, at the top left (no window manager).
+until grep -qx TfrmSpecFormMain "$WINDOWS" 2>/dev/null; do sleep 0.1; done
+sleep 3
 import -window root -crop 673x936+0+0 "$OUT/main-window.png"
 kill -TERM "$pid"
 wait "$pid"
@@ -45,8 +35,9 @@ SH
 chmod +x "$work/shoot.sh"
 mkdir -p "$out"
 # The start window is centred on a 1024x1000 screen.
-PROGRAM=$build/bin/quorvel OUT=$out SPLASH_X=225 SPLASH_Y=387 \
-QUORVEL_SITE_CONFIG=$work/site.ini XDG_CONFIG_HOME=$work/config TEMP=$work/temp TMPDIR=$work/temp \
+ROOT=$root OUT=$out SPLASH_X=225 SPLASH_Y=387 WINDOWS=$work/windows.log \
+QUORVEL_BUILD_DIR=$build QUORVEL_DEMO_DIR=$demo QUORVEL_WINDOW_LOG=$work/windows.log \
+TEMP=$work/temp TMPDIR=$work/temp \
   xvfb-run -a -s "-screen 0 1024x1000x24" "$work/shoot.sh"
 for f in "$out/start-window.png" "$out/main-window.png"; do
   convert "$f" -strip -colors 64 "$f"

@@ -9,10 +9,14 @@ out=${1:?usage: demo-database.sh OUTPUT.fdb}
 mkdir -p "$(dirname "$out")"
 out=$(cd "$(dirname "$out")" && pwd)/$(basename "$out")
 rm -f "$out"
-# The embedded engine keeps its lock files in /tmp/firebird; it must be usable
-# by the calling user.
-if [[ -d /tmp/firebird && ! -w /tmp/firebird ]]; then
-  echo "demo-database.sh: /tmp/firebird is not writable for $(id -un)" >&2
+# The embedded engine keeps its lock files in FIREBIRD_LOCK, by default
+# /tmp/firebird; that folder must be usable by the calling user.
+lock=${FIREBIRD_LOCK:-/tmp/firebird}
+if [[ -n ${FIREBIRD_LOCK:-} ]]; then
+  mkdir -p "$lock"
+fi
+if [[ -d $lock && ! -w $lock ]]; then
+  echo "demo-database.sh: $lock is not writable for $(id -un); point FIREBIRD_LOCK at a folder of your own" >&2
   exit 1
 fi
 ISC_USER=SYSDBA ISC_PASSWORD= "$here/firebird-create-db.sh" "$out"

@@ -9,6 +9,10 @@
 # Setup writes BUILD_DIR/firebird/site.ini (point QUORVEL_SITE_CONFIG at it)
 # and BUILD_DIR/firebird/fixture.ini (test-only data: a template database that
 # tests copy before changing rows, and an account allowed to change them).
+# The database files live in a folder of their own under /tmp, open to the
+# server's account only, since that account may not be able to pass through the
+# folders above BUILD_DIR; BUILD_DIR/firebird/db-folder names it and cleanup
+# removes it.
 # Runs as root (fbguard and the SYSDBA password need it). Installs nothing.
 set -euo pipefail
 
@@ -55,12 +59,39 @@ wait_gone() {
 
 random_password() { head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 20; }
 
+# The account the server runs as (Debian's package runs it as firebird).
+server_account() {
+  local account
+  account=$(ps -C firebird -o user= | head -n 1 | tr -d ' ')
+  echo "${account:-firebird}"
+}
+
+# A private folder for this run's databases that the server may write to.
+make_db_folder() {
+  local account folder
+  account=$(server_account)
+  folder=$(mktemp -d /tmp/quorvel-firebird-db-XXXXXXXX)
+  chown "$account:$(id -gn "$account")" "$folder"
+  chmod 770 "$folder"
+  echo "$folder" >"$dir/db-folder"
+  echo "$folder"
+}
+
+# Removes the database folder this build folder's run made, if any.
+remove_db_folder() {
+  local folder
+  [[ -f $dir/db-folder ]] || return 0
+  folder=$(cat "$dir/db-folder")
+  case $folder in
+    /tmp/quorvel-firebird-db-*) rm -rf -- "$folder" ;;
+  esac
+  rm -f "$dir/db-folder"
+}
+
 setup() {
   [[ $(id -u) == 0 ]] || { log "must run as root"; exit 1; }
-  mkdir -p "$state/clients" "$dir/db"
+  mkdir -p "$state/clients" "$dir"
   chmod 700 "$state"
-  # Lets a server running as another user create the database here.
-  chmod 777 "$dir/db"
   sysdba
 
   exec 9>"$state/lock"
@@ -81,11 +112,14 @@ setup() {
   echo "$dir" >"$state/clients/$(echo -n "$dir" | md5sum | cut -c1-16)"
   flock -u 9
 
-  local stamp name
+  # Databases a run before this one left behind (it was never cleaned up).
+  remove_db_folder
+  local db stamp name
+  db=$(make_db_folder)
   stamp=$(date +%Y%m%d-%H%M%S)-$$
   name=quorvel-test-$stamp
   # The test account may change any row of the test databases, nothing else.
-  local extra="$dir/db/test-grants-$$.sql"
+  local extra="$db/test-grants.sql"
   {
     for t in INST GROUPS ACTUALMEMBERS FORMERMEMBERS SYSVAR ORGANISATION TOXICITY PROPERTIES PROPERTIES_CHN \
              PROPERTIES_XPS XPS_EXPORTS PURIFICATION XPS_ADDEXPERIMENTS MS_SOLVENTS MS_REQUEST2 MS_METHOD MS_SEPARATION; do
@@ -93,20 +127,19 @@ setup() {
     done
     echo 'GRANT USAGE ON GENERATOR "ZALUSERINDEXGEN" TO USER QUORVELTEST;'
   } >"$extra"
-  rm -f "$dir"/db/quorvel-test-*.fdb "$dir"/db/template-*.fdb "$dir"/db/copy-*.fdb
-  "$here/firebird-create-db.sh" "$host/$port:$dir/db/$name.fdb" "$extra"
+  "$here/firebird-create-db.sh" "$host/$port:$db/$name.fdb" "$extra"
   # The template is never attached by the tests: they copy it to get a database
   # of their own that they may change freely.
-  "$here/firebird-create-db.sh" "$host/$port:$dir/db/template-$stamp.fdb" "$extra"
+  "$here/firebird-create-db.sh" "$host/$port:$db/template-$stamp.fdb" "$extra"
   rm -f "$extra"
-  chmod 666 "$dir"/db/*.fdb
+  chmod 666 "$db"/*.fdb
 
   # The accounts are server-wide, so every fixture run shares them; their
   # passwords are kept (root only) and reused while the accounts exist.
   exec 9>"$state/lock"
   flock -w 120 9
   local users have=0
-  users=$(isql_sysdba "$host/$port:$dir/db/$name.fdb" <<'SQL'
+  users=$(isql_sysdba "$host/$port:$db/$name.fdb" <<'SQL'
 SET HEADING OFF;
 SELECT TRIM(SEC$USER_NAME) FROM SEC$USERS;
 SQL
@@ -120,7 +153,7 @@ SQL
   if [[ $have == 0 ]]; then
     local p1 p2 p3
     p1=$(random_password); p2=$(random_password); p3=$(random_password)
-    isql_sysdba "$host/$port:$dir/db/$name.fdb" <<SQL >/dev/null
+    isql_sysdba "$host/$port:$db/$name.fdb" <<SQL >/dev/null
 CREATE OR ALTER USER QUORVEL PASSWORD '$p1';
 CREATE OR ALTER USER QUORVELMAILER PASSWORD '$p2';
 CREATE OR ALTER USER QUORVELTEST PASSWORD '$p3';
@@ -137,7 +170,7 @@ SQL
 ; Written by scripts/firebird-fixture.sh for the tests; not committed.
 [Database]
 Server = $host/$port
-Database = $dir/db/$name.fdb
+Database = $db/$name.fdb
 User = QUORVEL
 Password = $QUORVEL_PASSWORD
 EditorServer = $host/$port
@@ -152,13 +185,13 @@ INI
 ; Test-only facts of the Firebird fixture.
 [Fixture]
 Server = $host/$port
-Database = $dir/db/$name.fdb
-Template = $dir/db/template-$stamp.fdb
-CopyFolder = $dir/db
+Database = $db/$name.fdb
+Template = $db/template-$stamp.fdb
+CopyFolder = $db
 TestUser = QUORVELTEST
 TestPassword = $QUORVELTEST_PASSWORD
 INI
-  log "database $dir/db/$name.fdb ready"
+  log "database $db/$name.fdb ready"
 }
 
 cleanup() {
@@ -173,7 +206,8 @@ DROP DATABASE;
 SQL
     fi
   fi
-  rm -rf "$dir/db" "$dir/site.ini" "$dir/fixture.ini"
+  remove_db_folder
+  rm -f "$dir/site.ini" "$dir/fixture.ini"
 
   [[ -d $state ]] || return 0
   exec 9>"$state/lock"

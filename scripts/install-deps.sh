@@ -13,11 +13,12 @@ packages=(
   libsmbclient-dev samba smbclient
   sqlite3
   python3 python3-aiosmtpd python3-zxing-cpp python3-pypdf python3-periodictable python3-pil
-  poppler-utils qpdf xvfb xauth imagemagick
+  poppler-utils libpoppler-qt6-dev qpdf xvfb xauth imagemagick
   clang libfuzzer-14-dev libclang-rt-14-dev
   libbenchmark-dev
   openssl ca-certificates
   fonts-dejavu-core fonts-liberation
+  dpkg-dev desktop-file-utils appstream lintian man-db
 )
 
 run_root() {
@@ -25,9 +26,14 @@ run_root() {
 }
 
 export DEBIAN_FRONTEND=noninteractive
+# One query for all packages: starting the program must not wait for this.
+declare -A installed=()
+while read -r name status; do
+  [[ $status == "install ok installed" ]] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ -n ${installed[$p]:-} ]] || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all ${#packages[@]} packages present"

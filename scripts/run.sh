@@ -1,23 +1,42 @@
 #!/usr/bin/env bash
-# Builds Quorvel and starts it. Without a site configuration of the institute
-# (QUORVEL_SITE_CONFIG, site.ini beside the program or /etc/quorvel/site.ini)
-# it starts the demo: internal use against the embedded Firebird demo
-# database, with a local folder standing in for the institute's file share.
+# Builds Quorvel when its sources changed and starts it. Without a site
+# configuration of the institute (QUORVEL_SITE_CONFIG, site.ini beside the
+# program or /etc/quorvel/site.ini) it starts the demo: internal use against
+# the demo database file, opened by Firebird's embedded engine (server entry
+# "embedded"), with a local folder standing in for the institute's file share.
 # Arguments go to the program ("admin" shows the administration menu).
+#
+#   QUORVEL_BUILD_DIR  build folder, absolute or relative to the checkout (build)
+#   QUORVEL_DEMO_DIR   folder of the demo's files (BUILD_DIR/demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh >/dev/null
 build_dir=${QUORVEL_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j"$(nproc)" --target quorvel
-program=$root/$build_dir/bin/quorvel
+[[ $build_dir == /* ]] || build_dir=$root/$build_dir
+program=$build_dir/bin/quorvel
+
+# A configured build folder reconfigures itself when a CMakeLists.txt changed.
+if [[ ! -f $build_dir/CMakeCache.txt ]]; then
+  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+# Build only when a source is newer than the program. The program is touched
+# after the build, so a change that does not relink it is not built twice.
+if [[ ! -x $program || -n $(find src data cmake CMakeLists.txt -newer "$program" -print -quit) ]]; then
+  cmake --build "$build_dir" -j"$(nproc)" --target quorvel
+  touch "$program"
+fi
 
 if [[ -z ${QUORVEL_SITE_CONFIG:-} && ! -f $build_dir/bin/site.ini && ! -f /etc/quorvel/site.ini ]]; then
-  demo=$root/$build_dir/demo
-  # Rebuilt when the schema or the seed changed.
-  cmake --build "$build_dir" --target quorvel_demo_database >/dev/null
+  demo=${QUORVEL_DEMO_DIR:-$build_dir/demo}
+  [[ $demo == /* ]] || demo=$root/$demo
+  database=$demo/quorvel-demo.fdb
+  # Rebuilt when the schema, the seed or the scripts that build it changed.
+  if [[ ! -f $database || -n $(find data/db scripts/demo-database.sh scripts/firebird-create-db.sh \
+                                 -newer "$database" -print -quit) ]]; then
+    bash scripts/demo-database.sh "$database" >/dev/null
+  fi
   mkdir -p "$demo/share" "$demo/config"
   # The version history whose presence on the share means internal use.
   version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -33,9 +52,9 @@ XML
   cat >"$demo/site.ini" <<INI
 ; Demo site configuration written by scripts/run.sh.
 [Database]
-; No server: the embedded engine opens the database file itself.
-Server =
-Database = $demo/quorvel-demo.fdb
+; No server process: the embedded engine opens the database file itself.
+Server = embedded
+Database = $database
 User = QUORVEL
 
 [Share]
@@ -52,19 +71,28 @@ SamplePreparationPage = https://www.example.org/oc/ms-service/sample-preparation
 Name = Institute of Organic Chemistry (demo)
 Code = ZAL
 INI
+  # A fresh administrator password for every demo run; only its salted
+  # PBKDF2 hash goes into the site configuration.
+  admin_password=$(head -c 32 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 12)
+  admin_hash=$(printf '%s' "$admin_password" | /usr/bin/python3 -c '
+import base64, hashlib, os, sys
+salt = os.urandom(16)
+key = hashlib.pbkdf2_hmac("sha256", sys.stdin.buffer.read(), salt, 100000)
+print("pbkdf2-sha256$100000$" + base64.b64encode(salt).decode() + "$" + base64.b64encode(key).decode())')
+  printf '\n[Admin]\nUser = admin\nPasswordHash = %s\n' "$admin_hash" >>"$demo/site.ini"
   export QUORVEL_SITE_CONFIG=$demo/site.ini
   # The demo keeps its own settings file, not the user's real one.
   export XDG_CONFIG_HOME=$demo/config
   cat <<TXT
-Quorvel demo: database $demo/quorvel-demo.fdb, share $demo/share.
-The demo database needs no server, so its server entry is empty: confirm the
-"No Server Entry" message and close the server dialog with Cancel. Log on
-with the surname Brandt and the NameID ABR (other members: Becker KBE,
-O'Brien SOB).
+Quorvel demo: database $database (embedded engine), share $demo/share.
+Log on with the surname Brandt and the NameID ABR (other members: Becker KBE,
+O'Brien SOB); tick "Remember Me!" to skip the logon next time.
+With "admin", the administrator login of this run is user admin, password $admin_password.
 TXT
 fi
 
-if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+# QT_QPA_PLATFORM (for example "offscreen") chooses the display itself.
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} && -z ${QT_QPA_PLATFORM:-} ]]; then
   echo "No display found: starting Quorvel on a virtual X display (xvfb-run); nothing will be visible." >&2
   exec xvfb-run -a "$program" "$@"
 fi

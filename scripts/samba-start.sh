@@ -3,15 +3,19 @@
 #
 #   samba-start.sh WORKDIR [FIRST_PORT]
 #
-# Everything lives in WORKDIR: the configuration, passdb, lock/state/cache
-# folders, the pid file and two shares:
-#   QuorvelMS    readable by guests and by the update account, holds the
-#                version history the tests put there
-#   QuorvelEmpty the same without any files (no history published)
+# WORKDIR keeps what only smbd (root) reads: the configuration, passdb,
+# lock/state/cache folders and the pid file. The shared folders are entered as
+# the guest and the update account, which may not be able to pass through the
+# folders above WORKDIR (a checkout under a 0700 home folder), so they live in
+# a folder of their own under /tmp, made here and removed by samba-stop.sh;
+# its path is written to WORKDIR/share-root. The shares:
+#   QuorvelMS    SHARE_ROOT/share, readable by guests and by the update
+#                account, holds the version history the tests put there
+#   QuorvelEmpty SHARE_ROOT/empty, the same without any files
 #   QuorvelDenied a share the update account may not use
 # The port is the first free one from FIRST_PORT (4450) on; it is written to
 # WORKDIR/port, the update account's password to WORKDIR/password. Running
-# the script again while the server is up reuses it.
+# the script again while the server is up reuses it. Runs as root.
 set -euo pipefail
 
 work=${1:?usage: samba-start.sh WORKDIR [FIRST_PORT]}
@@ -22,10 +26,18 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd)
 conf=$work/smb.conf
 
-if [ -f "$work/smbd.pid" ] && kill -0 "$(cat "$work/smbd.pid")" 2>/dev/null; then
+if [ "$(id -u)" != 0 ]; then
+  echo "samba-start: must run as root (smbd serves the shares as other accounts)" >&2
+  exit 1
+fi
+
+if [ -f "$work/smbd.pid" ] && [ "$(ps -o comm= -p "$(cat "$work/smbd.pid")" 2>/dev/null)" = smbd ] &&
+   [ -d "$(cat "$work/share-root" 2>/dev/null)" ]; then
   echo "samba-start: smbd already running on port $(cat "$work/port")"
   exit 0
 fi
+# Whatever an earlier run left behind (a server, a share folder) goes first.
+bash "$(dirname "$0")/samba-stop.sh" "$work"
 
 port_free() {
   ! (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
@@ -39,8 +51,10 @@ while ! port_free "$port"; do
   fi
 done
 
-mkdir -p "$work"/{private,lock,state,cache,pid,log,ncalrpc,share,empty}
-chmod 755 "$work" "$work/share" "$work/empty"
+share_root=$(mktemp -d /tmp/quorvel-samba-XXXXXXXX)
+echo "$share_root" > "$work/share-root"
+mkdir -p "$work"/{private,lock,state,cache,pid,log,ncalrpc} "$share_root"/{share,empty}
+chmod 755 "$share_root" "$share_root/share" "$share_root/empty"
 
 cat > "$conf" <<CONF
 [global]
@@ -69,19 +83,19 @@ cat > "$conf" <<CONF
   server min protocol = SMB2_02
 
 [QuorvelMS]
-  path = $work/share
+  path = $share_root/share
   read only = yes
   guest ok = yes
   browseable = yes
 
 [QuorvelEmpty]
-  path = $work/empty
+  path = $share_root/empty
   read only = yes
   guest ok = yes
   browseable = yes
 
 [QuorvelDenied]
-  path = $work/empty
+  path = $share_root/empty
   read only = yes
   guest ok = no
   valid users = nobody
@@ -97,6 +111,13 @@ printf '%s\n%s\n' "$password" "$password" | smbpasswd -c "$conf" -s -a "$account
 printf '%s' "$password" > "$work/password"
 chmod 600 "$work/password"
 echo "$port" > "$work/port"
+
+for who in nobody "$account"; do
+  if ! runuser -u "$who" -- test -r "$share_root/share" -a -x "$share_root/share"; then
+    echo "samba-start: $who cannot enter $share_root/share" >&2
+    exit 1
+  fi
+done
 
 smbd -s "$conf" -D
 for _ in $(seq 1 100); do

@@ -1,5 +1,6 @@
 // Institute database against the local Firebird server of the test fixture:
-// connecting and filling every choice list as the main window does at start,
+// connecting and filling every choice list, one statement and transaction a
+// list as before and all lists in one transaction as the main window does now,
 // one logon lookup, and usage counter bumps with several clients at once.
 // Run from the build folder after `ctest -R firebird_setup`, with
 // QUORVEL_SITE_CONFIG=firebird/site.ini and QUORVEL_FIREBIRD_FIXTURE=firebird/fixture.ini.
@@ -66,6 +67,29 @@ void BM_LoadCatalogues(benchmark::State &state)
         loadCatalogueLists(dm);
 }
 BENCHMARK(BM_LoadCatalogues)->Unit(benchmark::kMillisecond);
+
+// As the main window loads them now: all lists in one transaction.
+void BM_ConnectAndLoadCataloguesInOneTransaction(benchmark::State &state)
+{
+    TQuorvelDM dm(database->Settings());
+    for (auto _ : state) {
+        if (!dm.ConnectInstitute()) {
+            state.SkipWithError("connect failed");
+            break;
+        }
+        benchmark::DoNotOptimize(dm.LoadCatalogues());
+    }
+}
+BENCHMARK(BM_ConnectAndLoadCataloguesInOneTransaction)->Unit(benchmark::kMillisecond);
+
+void BM_LoadCataloguesInOneTransaction(benchmark::State &state)
+{
+    TQuorvelDM dm(database->Settings());
+    dm.ConnectInstitute();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dm.LoadCatalogues());
+}
+BENCHMARK(BM_LoadCataloguesInOneTransaction)->Unit(benchmark::kMillisecond);
 
 void BM_FindMember(benchmark::State &state)
 {

@@ -1,15 +1,15 @@
 // One MS form from template to PDF: load, fill, prepare (font fitting) and
 // export, as a generation followed by the silent export does it.
 #include "tformdatajson.h"
-#include "tformgenerator.h"
-#include "tformreport.h"
+#include "tformissuer.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-using namespace Quorvel::Report;
+using namespace Quorvel::Issuing;
+using Quorvel::Report::TFormReport;
 
 namespace {
 
@@ -43,10 +43,9 @@ void BM_LoadAndFill(benchmark::State &state)
 {
     const QString path = sourceFile(QStringLiteral("data/templates/QuorvelMS_MS.fr3"));
     for (auto _ : state) {
-        TFormReport report;
-        TOrganisationSettings settings;
-        benchmark::DoNotOptimize(TFormGenerator::Fill(report, path, request(), settings));
-        report.Prepare();
+        TFormIssuer issuer;
+        benchmark::DoNotOptimize(issuer.Fill(request(), path));
+        issuer.Report().Prepare();
     }
 }
 
@@ -56,10 +55,9 @@ void BM_MSFormToPdf(benchmark::State &state)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("ABC_0820_1AB-17.pdf"));
     for (auto _ : state) {
-        TFormReport report;
-        TOrganisationSettings settings;
-        TFormGenerator::Fill(report, path, request(), settings);
-        report.ExportFormPdf(pdf);
+        TFormIssuer issuer;
+        issuer.Fill(request(), path);
+        issuer.Report().ExportFormPdf(pdf);
     }
 }
 

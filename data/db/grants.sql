@@ -1,7 +1,10 @@
--- Least privilege for the program's two database accounts. QUORVEL (logon,
--- catalogues, lookups) only reads; QUORVELMAILER (member editor and usage
--- counters) also updates members and system variables and adds members.
--- Neither owns the database, so neither can change its structure.
+-- Least privilege for the program's two database accounts. QUORVEL, the
+-- account every workstation holds (logon, catalogues, lookups), only reads;
+-- it counts the issued forms through the counter procedures (counters.sql
+-- gives it that right). QUORVELMAILER, the administrators' account of the
+-- member editor, also updates and adds members. Neither owns the database, so
+-- neither can change its structure, and neither may change a counter or use
+-- the member-number generator: only the member trigger draws numbers.
 
 GRANT SELECT ON "INST" TO USER QUORVEL, USER QUORVELMAILER;
 GRANT SELECT ON "GROUPS" TO USER QUORVEL, USER QUORVELMAILER;
@@ -22,7 +25,5 @@ GRANT SELECT ON "MS_METHOD" TO USER QUORVEL, USER QUORVELMAILER;
 GRANT SELECT ON "MS_SEPARATION" TO USER QUORVEL, USER QUORVELMAILER;
 
 GRANT UPDATE, INSERT ON "ACTUALMEMBERS" TO USER QUORVELMAILER;
-GRANT UPDATE ON "SYSVAR" TO USER QUORVELMAILER;
-GRANT USAGE ON GENERATOR "ZALUSERINDEXGEN" TO USER QUORVELMAILER;
 
 COMMIT;

@@ -11,9 +11,11 @@
 
 int main(int argc, char *argv[])
 {
+    TTerminationHandler::BlockSignals();
     Quorvel::EnsureRuntimeFolder();
     TQuorvelApplication app(argc, argv);
     TQuorvelApplication::InstallMessageBoxHandler();
+    app.InstallWindowLog();
     // The program ends through the close sequence or an orderly stop, not
     // when a message box closes while no other window is visible.
     app.setQuitOnLastWindowClosed(false);

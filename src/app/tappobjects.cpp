@@ -3,6 +3,7 @@
 #include "orderlystop.h"
 #include "taboutbox.h"
 #include "tappinstances.h"
+#include "tadministration.h"
 #include "tappsiteconfig.h"
 #include "tfrm_settings.h"
 #include "tfrm_start.h"
@@ -17,13 +18,20 @@
 #include "tfrmmailform.h"
 #include "tfrmupdate.h"
 #include "tfrmversionhistoryeditor.h"
+#include "tmstab.h"
 #include "tversioncheck.h"
 #include "tpsedmodul.h"
+#include "tquorveldatabase.h"
 #include "tquorveldm.h"
-#include "tterminationhandler.h"
+#include "txpstab.h"
 #include "tquorvellogondlg.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
+
+namespace {
+Q_LOGGING_CATEGORY(lcInstances, "quorvel.instances")
+}
 
 TAppObjects::TAppObjects() = default;
 
@@ -32,6 +40,7 @@ TAppObjects::~TAppObjects()
     // Reverse order of creation; the members are declared in creation order,
     // but the main window's links must go before the windows they point to.
     frmElementSelection.reset();
+    Administration.reset();
     frmMailForm.reset();
     frmCoworker.reset();
     PSEDModul.reset();
@@ -47,48 +56,20 @@ TAppObjects::~TAppObjects()
     frmDBEdit.reset();
     frm_Start.reset();
     JvAppInstances1.reset();
+    Database.reset();
     QuorvelDM.reset();
 }
 
 void TAppObjects::Create(const Options &options)
 {
     // 1. database module
-    TDatabaseSteps database;
+    IQuorvelDatabase *database = nullptr;
     if (CreateDatabaseModule) {
         database = CreateDatabaseModule();
     } else {
         QuorvelDM = std::make_unique<Quorvel::TQuorvelDM>();
-        Quorvel::TQuorvelDM *dm = QuorvelDM.get();
-        database.SetServer = [dm](const QString &server, const QString &name) {
-            dm->SetServer(server, name);
-            TTerminationHandler::Reassert();
-        };
-        database.ConnectInstitute = [dm] {
-            const bool connected = dm->ConnectInstitute();
-            TTerminationHandler::Reassert();
-            return connected;
-        };
-        database.OpenLocalDatabase = [dm] { return dm->OpenLocalDatabase(); };
-        database.CloseAll = [dm] { dm->CloseAll(); };
-        database.FindMember = [dm](const QString &nameID, const QString &surname) { return dm->FindMember(nameID, surname); };
-        database.FindSupervisor = [dm](const QString &nameID) { return dm->FindSupervisor(nameID); };
-        database.ReadExternalUser = [](const QString &folder, Quorvel::TUser &user) {
-            return Quorvel::TQuorvelDM::ReadExternalUser(folder, user);
-        };
-        // The tabs fill their choice lists from these once they carry them.
-        database.LoadCatalogueLists = [dm] {
-            dm->LoadToxicity();
-            dm->LoadProperties();
-            dm->LoadPropertiesCHN();
-            dm->LoadPropertiesXPS();
-            dm->LoadXPSExports();
-            dm->LoadPurification();
-            dm->LoadXPSAddExperiments();
-            dm->LoadMSSolvents();
-            dm->LoadMSRequests();
-            dm->LoadMSMethods();
-            dm->LoadMSSeparations();
-        };
+        Database = std::make_unique<TQuorvelDatabase>(*QuorvelDM, nullptr);
+        database = Database.get();
     }
     CreationLog << QStringLiteral("TQuorvelDM");
 
@@ -98,25 +79,33 @@ void TAppObjects::Create(const Options &options)
         const QString key = options.InstanceKey.isEmpty() ? TAppInstances::DefaultKey() : options.InstanceKey;
         if (!JvAppInstances1->Check(QStringList(QCoreApplication::applicationFilePath()) + options.Parameters, key))
             Quorvel::OrderlyStop::Request(QString(), QString());
-        QObject::connect(JvAppInstances1.get(), &TAppInstances::CmdLineReceived, [this] { bringToFront(); });
+        QObject::connect(JvAppInstances1.get(), &TAppInstances::CmdLineReceived,
+                         [this](const QStringList &commandLine) { CmdLineReceived(commandLine); });
     }
     frm_Start = std::make_unique<Tfrm_Start>();
     CreationLog << QStringLiteral("Tfrm_Start");
 
     // 3. member database editor
     frmDBEdit = std::make_unique<TfrmDBEdit>();
+    if (Database)
+        Database->SetCounters(&frmDBEdit->Data().Counters());
     CreationLog << QStringLiteral("TfrmDBEdit");
 
     // 4. main window
     frmSpecFormMain = std::make_unique<TfrmSpecFormMain>();
     frmSpecFormMain->SetCommandLine(options.Parameters);
-    frmSpecFormMain->SetDatabaseSteps(database);
+    frmSpecFormMain->SetDatabase(database);
     frmSpecFormMain->SetStartWindow(frm_Start.get());
     frmSpecFormMain->SetMemberEditor(frmDBEdit.get());
     frmSpecFormMain->EditProgramVersionsHandler = [this] {
         TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
     };
     frm_Start->SetMainWindow(frmSpecFormMain.get());
+    Administration = std::make_unique<TAdministration>(Quorvel::Admin::TAdminLogin::FromSiteConfig(), frmSpecFormMain.get());
+    Administration->SetItemsEnabled = [main = frmSpecFormMain.get()](bool enabled) {
+        main->SetAdministrationItemsEnabled(enabled);
+    };
+    frmSpecFormMain->AdministrationHandler = [this] { Administration->mn_AdministrationClick(); };
     CreationLog << QStringLiteral("TfrmSpecFormMain");
 
     // 5. server settings dialog, centred on the main window
@@ -137,7 +126,7 @@ void TAppObjects::Create(const Options &options)
 
     // 8. logon dialog
     QuorvelLogonDlg = std::make_unique<TQuorvelLogonDlg>();
-    QuorvelLogonDlg->PracticalCourseModeChanged = [main = frmSpecFormMain.get()](bool on) { main->PracticalCourseMode = on; };
+    QuorvelLogonDlg->PracticalCourseModeChanged = [main = frmSpecFormMain.get()](bool on) { main->Context().PracticalCourseMode = on; };
     frmSpecFormMain->SetLogonDialog(QuorvelLogonDlg.get());
     CreationLog << QStringLiteral("TQuorvelLogonDlg");
 
@@ -146,14 +135,16 @@ void TAppObjects::Create(const Options &options)
     frmSpecFormMain->SetContactDialog(frmMissingInfo.get());
     CreationLog << QStringLiteral("TfrmMissingInfo");
 
-    // 10.-12. the MS dialogs
-    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>();
+    // 10.-12. the MS dialogs, centred on the main window
+    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmPublicationRequest");
-    frmStructInfo = std::make_unique<TfrmStructInfo>();
+    frmStructInfo = std::make_unique<TfrmStructInfo>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmStructInfo");
-    frmGCPrep = std::make_unique<TfrmGCPrep>();
+    frmGCPrep = std::make_unique<TfrmGCPrep>(frmSpecFormMain.get());
     frmGCPrep->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
     CreationLog << QStringLiteral("TfrmGCPrep");
+    frmSpecFormMain->MSTab()->SetRequestDialogs(frmPublicationRequest.get(), frmStructInfo.get(), frmGCPrep.get());
+    frmSpecFormMain->MSTab()->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
 
     // 13. element and isotope tables; a missing file stops the program
     PSEDModul = std::make_unique<MS::TPSEDModul>(options.TableFolder);
@@ -161,6 +152,8 @@ void TAppObjects::Create(const Options &options)
 
     // 14. new coworker window
     frmCoworker = std::make_unique<TfrmCoworker>();
+    frmCoworker->SetDatabaseModule(QuorvelDM.get());
+    frmDBEdit->SetCoworkerDialog(frmCoworker.get());
     CreationLog << QStringLiteral("TfrmCoworker");
 
     // 15. mail window
@@ -168,9 +161,24 @@ void TAppObjects::Create(const Options &options)
     frmSpecFormMain->SetMailWindow(frmMailForm.get());
     CreationLog << QStringLiteral("TfrmMailForm");
 
-    // 16. element picker
-    frmElementSelection = std::make_unique<TfrmElementSelection>();
+    // 16. element picker, centred on the main window
+    frmElementSelection = std::make_unique<TfrmElementSelection>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmElementSelection");
+    frmSpecFormMain->XPSTab()->SetElementSelection(frmElementSelection.get());
+}
+
+void TAppObjects::CmdLineReceived(const QStringList &commandLine)
+{
+    TfrmSpecFormMain *main = frmSpecFormMain.get();
+    if (main && commandLine.mid(1).contains(QStringLiteral("admin"), Qt::CaseSensitive)) {
+        main->AdminSwitch = true;
+        // Before the version check the mode is not known yet; the main
+        // window's start-up applies the switch then.
+        main->ApplyAdministrationMenu();
+        qCInfo(lcInstances, "A second start with \"admin\": administration menu %s",
+               main->AdministrationVisible() ? "shown" : "hidden (external use or mode not yet known)");
+    }
+    bringToFront();
 }
 
 void TAppObjects::bringToFront()

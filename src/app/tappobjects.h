@@ -1,7 +1,5 @@
 #pragma once
 
-#include "tdatabasesteps.h"
-
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -13,6 +11,8 @@ class TPSEDModul;
 namespace Quorvel {
 class TQuorvelDM;
 }
+class IQuorvelDatabase;
+class TQuorvelDatabase;
 class TAppInstances;
 class Tfrm_Start;
 class TfrmDBEdit;
@@ -27,6 +27,7 @@ class TfrmStructInfo;
 class TfrmGCPrep;
 class TfrmCoworker;
 class TfrmElementSelection;
+class TAdministration;
 
 // The program's singletons, created in their fixed order and destroyed in the
 // reverse order at the end of the run.
@@ -47,8 +48,8 @@ public:
     TAppObjects &operator=(const TAppObjects &) = delete;
 
     // Step 1, the database module. Left empty, the institute database module
-    // TQuorvelDM is created; tests put their own operations here.
-    std::function<TDatabaseSteps()> CreateDatabaseModule;
+    // TQuorvelDM is created; tests return their own, which outlives the objects.
+    std::function<IQuorvelDatabase *()> CreateDatabaseModule;
     // Step 15, the mail window (a QWidget with the bool property "Busy").
     // Left empty, TfrmMailForm is created.
     std::function<std::unique_ptr<QWidget>()> CreateMailWindow;
@@ -61,6 +62,7 @@ public:
     QStringList CreationLog;
 
     std::unique_ptr<Quorvel::TQuorvelDM> QuorvelDM;
+    std::unique_ptr<TQuorvelDatabase> Database; // the operations on QuorvelDM the windows use
     std::unique_ptr<TAppInstances> JvAppInstances1;
     std::unique_ptr<Tfrm_Start> frm_Start;
     std::unique_ptr<TfrmDBEdit> frmDBEdit;
@@ -77,6 +79,12 @@ public:
     std::unique_ptr<TfrmCoworker> frmCoworker;
     std::unique_ptr<QWidget> frmMailForm;
     std::unique_ptr<TfrmElementSelection> frmElementSelection;
+    // The main window's administrator login (its "Administration" handler).
+    std::unique_ptr<TAdministration> Administration;
+
+    // A later start handed its command line over: the running instance
+    // comes to the front, and "admin" there gives it the administration menu.
+    void CmdLineReceived(const QStringList &commandLine);
 
 private:
     void bringToFront();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -74,7 +75,15 @@ Tfrm_Start::Tfrm_Start(QWidget *parent)
         TrayIcon1->show();
 }
 
-Tfrm_Start::~Tfrm_Start() = default;
+Tfrm_Start::~Tfrm_Start()
+{
+    stopVersionCheck();
+}
+
+QString Tfrm_Start::CheckingStatusText()
+{
+    return QStringLiteral("checking the program version ...");
+}
 
 void Tfrm_Start::SetMainWindow(TfrmSpecFormMain *window)
 {
@@ -118,45 +127,124 @@ void Tfrm_Start::FormShow()
     centreOnScreen();
     if (main_)
         main_->hide();
+    if (CheckProgramVersionMethod) {
+        try {
+            CheckProgramVersionMethod();
+        } catch (const Quorvel::OrderlyStopRequest &) {
+            throw;
+        } catch (...) {
+            handOver();
+            throw;
+        }
+        handOver();
+        return;
+    }
+    SetStatusText(CheckingStatusText());
+    // The check starts once the splash is on screen; should no paint come
+    // (a platform that never exposes the window), it starts anyway.
+    checkPending_ = true;
+    QTimer::singleShot(500, this, [this] { startPendingCheck(); });
+}
+
+void Tfrm_Start::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (checkPending_)
+        QTimer::singleShot(0, this, [this] { startPendingCheck(); });
+}
+
+void Tfrm_Start::startPendingCheck()
+{
+    if (!checkPending_)
+        return;
+    checkPending_ = false;
     try {
         CheckProgramVersion();
     } catch (const Quorvel::OrderlyStopRequest &) {
         throw;
     } catch (...) {
-        // A faulty settings file is reported by the caller; the splash must
-        // still hand over to the main window instead of staying for good.
-        Timer1->start();
+        // A settings file that cannot be written is reported by the caller;
+        // the splash must still hand over to the main window.
+        handOver();
         throw;
     }
-    Timer1->start();
 }
 
 void Tfrm_Start::CheckProgramVersion()
 {
-    if (CheckProgramVersionMethod) {
-        CheckProgramVersionMethod();
+    if (VersionCheckRunning())
+        return;
+    if (!main_) {
+        handOver();
+        emit VersionCheckFinished();
         return;
     }
-    if (!main_)
-        return;
     // On the very first start this writes the settings file's defaults.
     main_->ReadLocalSettings();
-    const QString localFolder = QDir(main_->DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
-    const Quorvel::TVersionCheckResult result =
-        JvProgramVersionCheck->CheckProgramVersion(main_->ReadServerName(), localFolder);
-    SetStatusText(result.statusText);
-    main_->InternalMode = result.internalMode;
-    SetVersionText(result.versionLabel);
-    for (const auto &[key, value] : result.versionCheckSettings)
-        main_->Settings().WriteString(Quorvel::TVersionCheck::SettingsSection, key, value);
-    // Both end the program after the update window.
-    if (result.mandatoryUpdate && update_)
-        update_->ShowMandatoryUpdate(*JvProgramVersionCheck);
-    if (result.mandatoryUpdate)
-        TfrmUpdate::RunMandatoryUpdate(*JvProgramVersionCheck, this);
-    if (!result.newerOptionalVersion.isEmpty())
-        TfrmUpdate::OfferOptionalUpdate(result.newerOptionalVersion, result.versionLabel,
-                                        JvProgramVersionCheck->Site().downloadPage, this);
+    const QString host = main_->ReadServerName();
+    const QString localFolder = QDir(main_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
+    SetStatusText(CheckingStatusText());
+    busy_ = std::make_unique<Quorvel::BusyIndicator::Scope>();
+    Quorvel::TVersionCheck *check = JvProgramVersionCheck.get();
+    worker_ = std::thread([this, check, host, localFolder] {
+        const Quorvel::TVersionCheckResult result = check->CheckProgramVersion(host, localFolder);
+        QMetaObject::invokeMethod(this, [this, result] { applyVersionCheck(result); }, Qt::QueuedConnection);
+    });
+    emit VersionCheckStarted();
+}
+
+void Tfrm_Start::stopVersionCheck()
+{
+    if (!worker_.joinable())
+        return;
+    // Bounded by the share's time-out: a download gives up at once.
+    JvProgramVersionCheck->Cancel();
+    worker_.join();
+    busy_.reset();
+}
+
+void Tfrm_Start::applyVersionCheck(const Quorvel::TVersionCheckResult &result)
+{
+    if (worker_.joinable())
+        worker_.join();
+    busy_.reset();
+    try {
+        SetStatusText(result.statusText);
+        if (main_)
+            main_->Context().InternalMode = result.internalMode;
+        SetVersionText(result.versionLabel);
+        if (main_)
+            for (const auto &[key, value] : result.versionCheckSettings)
+                main_->Settings().WriteString(Quorvel::TVersionCheck::SettingsSection, key, value);
+        // Both end the program after the update window.
+        if (result.mandatoryUpdate && update_)
+            update_->ShowMandatoryUpdate(*JvProgramVersionCheck);
+        if (result.mandatoryUpdate)
+            TfrmUpdate::RunMandatoryUpdate(*JvProgramVersionCheck, this);
+        if (!result.newerOptionalVersion.isEmpty())
+            TfrmUpdate::OfferOptionalUpdate(result.newerOptionalVersion, result.versionLabel,
+                                            JvProgramVersionCheck->Site().downloadPage, this);
+    } catch (const Quorvel::OrderlyStopRequest &) {
+        throw;
+    } catch (...) {
+        handOver();
+        emit VersionCheckFinished();
+        throw;
+    }
+    handOver();
+    emit VersionCheckFinished();
+}
+
+// After the check: the timer ends the splash, or the main window comes at
+// once when "Show Window" was chosen while the check ran.
+void Tfrm_Start::handOver()
+{
+    if (showWhenChecked_) {
+        showWhenChecked_ = false;
+        Show1Click();
+        return;
+    }
+    Timer1->start();
 }
 
 void Tfrm_Start::SetStatusText(const QString &text)
@@ -197,6 +285,11 @@ void Tfrm_Start::Info1Click()
 
 void Tfrm_Start::Show1Click()
 {
+    // The main window needs the mode the check decides.
+    if (checkPending_ || VersionCheckRunning()) {
+        showWhenChecked_ = true;
+        return;
+    }
     HideTrayIcon();
     if (main_)
         main_->show();
@@ -204,7 +297,13 @@ void Tfrm_Start::Show1Click()
 
 void Tfrm_Start::mn_SettingsClick()
 {
-    if (main_)
+    if (!main_)
+        return;
+    // Before the check has decided the mode there is nothing to apply them
+    // to: they are stored, and the main window's start-up reads them.
+    if (checkPending_ || VersionCheckRunning())
+        main_->ShowServerSettings();
+    else
         main_->ShowServerSettingsAndApply();
 }
 
@@ -222,7 +321,8 @@ void Tfrm_Start::EditDatabase1Click()
 
 void Tfrm_Start::EditProgramVersions1Click()
 {
-    if (main_)
+    // The history is the check's until it has finished.
+    if (main_ && !VersionCheckRunning())
         main_->EditProgramVersions1Click();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "busyindicator.h"
+
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QAction;
 class QMenu;
@@ -16,6 +19,7 @@ class TfrmUpdate;
 
 namespace Quorvel {
 class TVersionCheck;
+struct TVersionCheckResult;
 }
 
 namespace Ui {
@@ -25,6 +29,10 @@ class Tfrm_Start;
 // The splash window: shown first, runs the version check, then hands over to
 // the main window after Timer1. Its tray icon and menu reach the main
 // window's settings, administration and exit while the splash is up.
+//
+// The check runs on a worker thread once the window has been painted, so the
+// splash stays painted and the tray menu usable while a share or web server
+// is slow to answer; its result is applied on the user-interface thread.
 class Tfrm_Start : public QWidget
 {
     Q_OBJECT
@@ -38,10 +46,15 @@ public:
     void SetUpdateWindow(TfrmUpdate *window);
 
     // Decides the user mode, shows the result and stops the program when a
-    // newer major version is published. Tests may replace it.
+    // newer major version is published. Tests may replace it; the
+    // replacement runs at once inside the show handler.
     std::function<void()> CheckProgramVersionMethod;
+    // Reads the settings and starts the check; VersionCheckFinished follows
+    // once its result has been applied.
     void CheckProgramVersion();
+    bool VersionCheckRunning() const { return worker_.joinable(); }
     Quorvel::TVersionCheck &VersionCheck() { return *JvProgramVersionCheck; }
+    static QString CheckingStatusText();
 
     void SetStatusText(const QString &text);
     QString StatusText() const;
@@ -62,12 +75,21 @@ public:
     void Exit1Click();
     void HideTrayIcon();
 
+signals:
+    void VersionCheckStarted();
+    void VersionCheckFinished();
+
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void FormShow();
     void centreOnScreen();
+    void startPendingCheck();
+    void applyVersionCheck(const Quorvel::TVersionCheckResult &result);
+    void handOver();
+    void stopVersionCheck();
 
     std::unique_ptr<Ui::Tfrm_Start> ui;
     QPointer<TfrmSpecFormMain> main_;
@@ -80,4 +102,9 @@ private:
     QMenu *administrationMenu_ = nullptr;
     QAction *editDatabase_ = nullptr;
     QAction *editProgramVersions_ = nullptr;
+
+    bool checkPending_ = false;   // shown, the check starts after the first paint
+    bool showWhenChecked_ = false; // "Show Window" chosen while the check ran
+    std::unique_ptr<Quorvel::BusyIndicator::Scope> busy_;
+    std::thread worker_;
 };

@@ -3,14 +3,44 @@
 #include "messages.h"
 #include "orderlystop.h"
 #include "pendingstop.h"
+#include "programicon.h"
 
 #include <QFile>
 #include <QMessageBox>
+#include <QWidget>
+
+namespace {
+
+// Appends the objectName of each window as it is shown.
+class TWindowLog : public QObject
+{
+public:
+    TWindowLog(QString fileName, QObject *parent) : QObject(parent), fileName_(std::move(fileName)) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+            QFile file(fileName_);
+            if (file.open(QIODevice::Append | QIODevice::Text))
+                file.write(watched->objectName().toUtf8() + '\n');
+        }
+        return false;
+    }
+
+private:
+    QString fileName_;
+};
+
+} // namespace
 
 TQuorvelApplication::TQuorvelApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quorvel"));
     setOrganizationName(QStringLiteral("QuorvelMS"));
+    // Windows, dialogs and the tray take this icon; the desktop file name
+    // lets the desktop match the windows to the menu entry.
+    setWindowIcon(Quorvel::ProgramIcon::Icon());
+    setDesktopFileName(QStringLiteral(QUORVEL_DESKTOP_ID));
 }
 
 bool TQuorvelApplication::notify(QObject *receiver, QEvent *event)
@@ -28,6 +58,13 @@ bool TQuorvelApplication::notify(QObject *receiver, QEvent *event)
             ShowException(QString());
     }
     return false;
+}
+
+void TQuorvelApplication::InstallWindowLog()
+{
+    const QString logFile = qEnvironmentVariable("QUORVEL_WINDOW_LOG");
+    if (!logFile.isEmpty())
+        installEventFilter(new TWindowLog(logFile, this));
 }
 
 void TQuorvelApplication::ShowException(const QString &text)

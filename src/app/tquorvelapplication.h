@@ -17,4 +17,7 @@ public:
     static void ShowException(const QString &text);
     // Messages::Show through QMessageBox.
     static void InstallMessageBoxHandler();
+    // For unattended runs: with QUORVEL_WINDOW_LOG set, the objectName of
+    // every window that is shown is appended to that file, one a line.
+    void InstallWindowLog();
 };

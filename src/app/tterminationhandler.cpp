@@ -2,62 +2,63 @@
 
 #include <QSocketNotifier>
 #include <csignal>
-#include <sys/socket.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
 
-int signalPipe[2] = {-1, -1};
-bool installed = false;
-
-void onSignal(int)
+sigset_t terminationSignals()
 {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, sig);
+    return set;
 }
 
 } // namespace
 
+void TTerminationHandler::BlockSignals()
+{
+    const sigset_t set = terminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // A program started from here (a browser for a link) gets them back.
+    static const bool once = [] {
+        ::pthread_atfork(nullptr, nullptr, [] {
+            const sigset_t inherited = terminationSignals();
+            ::pthread_sigmask(SIG_UNBLOCK, &inherited, nullptr);
+        });
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
 TTerminationHandler::TTerminationHandler(std::function<void()> onTerminate, QObject *parent)
     : QObject(parent), onTerminate_(std::move(onTerminate))
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
+    const sigset_t set = terminationSignals();
+    fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd_ < 0)
         return;
-    notifier_ = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
-        if (onTerminate_)
+        signalfd_siginfo info;
+        bool received = false;
+        while (::read(fd_, &info, sizeof info) == ssize_t(sizeof info))
+            received = true;
+        if (received && onTerminate_)
             onTerminate_();
     });
-    installed = true;
-    Reassert();
-}
-
-void TTerminationHandler::Reassert()
-{
-    if (!installed)
-        return;
-    struct sigaction action = {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
 }
 
 TTerminationHandler::~TTerminationHandler()
 {
-    installed = false;
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    for (int sig : {SIGTERM, SIGINT, SIGHUP})
-        ::sigaction(sig, &action, nullptr);
     delete notifier_;
     notifier_ = nullptr;
-    for (int &fd : signalPipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    // The signals stay blocked: one that is still pending must not end the
+    // process with its default action on the way out.
 }

@@ -23,6 +23,8 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+constexpr char16_t SubscriptZero = 0x2080;
+
 bool isSign(char c)
 {
     return c == '+' || c == '-';
@@ -84,16 +86,28 @@ std::string TFormula::CleanText(const QString &text)
 {
     std::string clean;
     clean.reserve(static_cast<size_t>(text.size()));
-    for (const QChar c : text)
-        if (allowed(c.unicode()))
-            clean.push_back(static_cast<char>(c.unicode()));
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (allowed(code))
+            clean.push_back(static_cast<char>(code));
+        else if (code >= SubscriptZero && code <= SubscriptZero + 9)
+            clean.push_back(static_cast<char>('0' + (code - SubscriptZero))); // C₆H₁₂O₆ is C6H12O6
+    }
     return clean;
 }
 
 bool TFormula::Parse(const QString &text)
 {
     Clear();
-    return ParseGroup(text, 1);
+    if (!ParseGroup(text, 1))
+        return false;
+    // Nothing but charges (or nothing at all, as in "%%") is no formula.
+    const bool hasElement = std::any_of(items_.begin(), items_.end(), [](const auto &item) {
+        return item->Symbol != u"+" && item->Symbol != u"-";
+    });
+    if (!hasElement)
+        return Fail(QStringLiteral("Error: the formula holds no element!"), QStringLiteral("Formula Error"));
+    return true;
 }
 
 bool TFormula::Fail(const QString &message, const QString &caption)

@@ -3,6 +3,8 @@
 // configuration or from an external users' local database file. Lets the
 // institute check a database (and its accounts) without starting the program.
 #include "clicommand.h"
+#include "databaseerror.h"
+#include "institutedatabase.h"
 #include "messages.h"
 #include "tquorveldm.h"
 
@@ -101,12 +103,21 @@ int runCatalogues(const QStringList &arguments)
         return MessageAnswer::Ok;
     });
     TQuorvelDM dm;
-    if (local.isEmpty() ? !dm.ConnectInstitute() : !dm.OpenLocalDatabaseFile(local)) {
+    if (local.isEmpty() ? !Cli::ConnectInstitute(dm, "catalogues") : !dm.OpenLocalDatabaseFile(local)) {
         if (!local.isEmpty())
             std::fprintf(stderr, "quorvel-cli catalogues: cannot open %s\n", qUtf8Printable(local));
         return 1;
     }
-    const QJsonObject all = loadAll(dm);
+    QJsonObject all;
+    try {
+        all = loadAll(dm);
+    } catch (const DatabaseError &e) {
+        // A server that falls silent while the lists load: the connection failed.
+        if (!e.IsServerSilent())
+            throw;
+        Messages::Show(QString::fromLatin1(TQuorvelDM::ConnectionErrorCaption), e.Text(), MessageKind::Error);
+        return 1;
+    }
     if (json)
         std::fputs(QJsonDocument(all).toJson(QJsonDocument::Indented).constData(), stdout);
     else

@@ -1,10 +1,12 @@
 // quorvel-cli encipher: the stored form of the mail account parameters
 // "SendMail_MS_Login" and "SendMail_MS_Pass", enciphered with the key of the
 // site configuration ([Mail] CipherKey).
+#include "boundedlinereader.h"
 #include "clicommand.h"
 #include "tcaesarcipher.h"
 #include "tmailsettings.h"
 
+#include <QFile>
 #include <QTextStream>
 #include <cstdio>
 
@@ -24,11 +26,20 @@ int runEncipher(const QStringList &arguments)
         texts << argument;
     }
     if (texts.isEmpty()) {
-        QTextStream in(stdin);
+        // Account names and passwords are short; a longer line is refused.
+        constexpr qsizetype MaxLineBytes = 4096;
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return 2;
+        Quorvel::BoundedLineReader reader(in, MaxLineBytes);
         QString line;
-        while (in.readLineInto(&line)) {
-            if (line.endsWith(u'\r'))
-                line.chop(1);
+        for (auto result = reader.Next(&line); result != Quorvel::BoundedLineReader::Result::End;
+             result = reader.Next(&line)) {
+            if (result == Quorvel::BoundedLineReader::Result::TooLong) {
+                std::fprintf(stderr, "quorvel-cli encipher: line %lld is longer than %lld bytes\n",
+                             static_cast<long long>(reader.LineNumber()), static_cast<long long>(MaxLineBytes));
+                return 2;
+            }
             texts << line;
         }
     }

@@ -1,6 +1,7 @@
 // quorvel-cli export-local-db: the external users' local database, copied
 // from the institute database of the site configuration.
 #include "clicommand.h"
+#include "institutedatabase.h"
 #include "databaseerror.h"
 #include "messages.h"
 #include "tlocaldatabaseexport.h"
@@ -28,13 +29,13 @@ int runExportLocalDb(const QStringList &arguments)
         return MessageAnswer::Ok;
     });
     TQuorvelDM dm;
-    if (!dm.ConnectInstitute())
+    if (!Cli::ConnectInstitute(dm, "export-local-db"))
         return 1;
     try {
-        for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1().Database(), out))
+        for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1(), out))
             std::printf("%s: %d rows\n", qUtf8Printable(count.Table), count.Rows);
     } catch (const DatabaseError &e) {
-        std::fprintf(stderr, "quorvel-cli export-local-db: %s\n", e.what());
+        std::fprintf(stderr, "quorvel-cli export-local-db: %s not written: %s\n", qUtf8Printable(out), e.what());
         return 1;
     }
     std::printf("written %s\n", qUtf8Printable(out));

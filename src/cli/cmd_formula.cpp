@@ -1,98 +1,165 @@
 // quorvel-cli formula: the masses, composition and normalised text of
 // empirical formulas, as the sample tabs compute them.
+#include "boundedlinereader.h"
 #include "clicommand.h"
 #include "formuladisplay.h"
+#include "tisotopepattern.h"
 #include "tformula.h"
+#include "tformularesultwriter.h"
 #include "tpsedmodul.h"
 
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextStream>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
-QJsonObject jsonResult(const QString &input, MS::TFormula &formula, bool ok)
+QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
 {
-    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), ok}};
-    if (!ok) {
-        result.insert(QStringLiteral("errorCaption"), formula.ErrorCaption);
-        result.insert(QStringLiteral("errorMessage"), formula.ErrorMessage);
-        return result;
-    }
-    result.insert(QStringLiteral("text"), formula.FormulaText());
-    result.insert(QStringLiteral("charge"), formula.Charge);
-    result.insert(QStringLiteral("monoMassIUPAC"), static_cast<double>(formula.MonoMassIUPAC()));
-    result.insert(QStringLiteral("monoMassLowest"), static_cast<double>(formula.MonoMassLowest()));
-    result.insert(QStringLiteral("averageMass"), static_cast<double>(formula.AverageMass()));
-    const MS::TCompositionResult composition = formula.Composition();
-    result.insert(QStringLiteral("composition"), QJsonObject{{QStringLiteral("C"), composition.C},
-                                                             {QStringLiteral("H"), composition.H},
-                                                             {QStringLiteral("N"), composition.N},
-                                                             {QStringLiteral("O"), composition.O}});
+    QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), true}};
+    QJsonArray peaks;
+    for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
+        peaks.append(QJsonObject{{QStringLiteral("mass"), peak.Mass}, {QStringLiteral("intensity"), peak.Intensity}});
+    result.insert(QStringLiteral("peaks"), peaks);
     return result;
 }
 
-QString plainResult(const QString &input, MS::TFormula &formula, bool ok)
+QString plainPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
 {
-    using MS::FormulaDisplay;
-    if (!ok) {
-        if (formula.ErrorMessage.isEmpty())
-            return QStringLiteral("%1\n  invalid formula\n").arg(input);
-        return QStringLiteral("%1\n  %2: %3\n").arg(input, formula.ErrorCaption, formula.ErrorMessage);
-    }
-    const QString text = formula.FormulaText();
-    const MS::TCompositionResult c = formula.Composition();
-    return QStringLiteral("%1\n"
-                          "  formula:                    %2\n"
-                          "  charge:                     %3\n"
-                          "  monoisotopic mass (IUPAC):  %4\n"
-                          "  monoisotopic mass (lowest): %5\n"
-                          "  average mass:               %6\n"
-                          "  C %7   H %8   N %9   O %10\n")
-        .arg(input, text)
-        .arg(formula.Charge)
-        .arg(FormulaDisplay::MassText(static_cast<double>(formula.MonoMassIUPAC())),
-             FormulaDisplay::MassText(static_cast<double>(formula.MonoMassLowest())),
-             FormulaDisplay::MassText(static_cast<double>(formula.AverageMass())),
-             FormulaDisplay::PercentageText(c.C), FormulaDisplay::PercentageText(c.H),
-             FormulaDisplay::PercentageText(c.N), FormulaDisplay::PercentageText(c.O));
+    QString text = input + QStringLiteral("\n  %1  intensity\n").arg(formula.Charge ? QStringLiteral("m/z      ") : QStringLiteral("mass     "));
+    const QLocale locale = QLocale::system();
+    for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(MS::FormulaDisplay::MassText(peak.Mass, locale).rightJustified(9),
+                         locale.toString(peak.Intensity, 'f', 2).rightJustified(9));
+    return text;
 }
+
+// A non-negative number after an option; nothing when it is missing or no number.
+std::optional<double> optionValue(const QStringList &arguments, qsizetype &i)
+{
+    if (i + 1 >= arguments.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = arguments.at(++i).toDouble(&ok);
+    if (!ok || value < 0 || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+const char *const Usage =
+    "formula [--json] [--pattern [--window DA] [--threshold PCT]] FORMULA...   masses, composition and text, or the "
+    "isotope pattern (one formula a line on stdin without FORMULA;\n    at most 4096 bytes each)";
+
+// A formula field holds 25 characters; a line far beyond that is no formula.
+constexpr qsizetype MaxFormulaBytes = 4096;
+
+QString tooLongMessage(qint64 lineNumber)
+{
+    const QString what = lineNumber > 0 ? QStringLiteral("line %1").arg(lineNumber) : QStringLiteral("the formula");
+    return QStringLiteral("%1 is longer than %2 bytes").arg(what).arg(MaxFormulaBytes);
+}
+
+class FormulaPrinter
+{
+public:
+    FormulaPrinter(bool json, const MS::TIsotopePattern::TOptions *pattern)
+        : json_(json), pattern_(pattern),
+          writer_(stdout, json ? Quorvel::Cli::TFormulaResultWriter::Form::Json
+                               : Quorvel::Cli::TFormulaResultWriter::Form::Plain)
+    {
+    }
+
+    void Formula(const QString &input)
+    {
+        MS::TFormula formula;
+        const bool ok = formula.Parse(input);
+        allValid_ = allValid_ && ok;
+        if (!pattern_ || !ok)
+            writer_.Write(input, formula, ok);
+        else if (json_)
+            writer_.WriteRaw(QJsonDocument(jsonPattern(input, formula, *pattern_)).toJson(QJsonDocument::Compact) + '\n');
+        else
+            writer_.WriteRaw(plainPattern(input, formula, *pattern_).toUtf8());
+    }
+
+    // An input refused before parsing; the text itself is not repeated.
+    void Refused(const QString &input, const QString &message)
+    {
+        allValid_ = false;
+        MS::TFormula refused;
+        refused.ErrorCaption = QStringLiteral("Input Error");
+        refused.ErrorMessage = message;
+        writer_.Write(input, refused, false);
+    }
+
+    bool AllValid() const { return allValid_; }
+
+private:
+    bool json_;
+    const MS::TIsotopePattern::TOptions *pattern_;
+    bool allValid_ = true;
+    Quorvel::Cli::TFormulaResultWriter writer_;
+};
 
 int runFormula(const QStringList &arguments)
 {
     bool json = false;
+    bool pattern = false;
+    MS::TIsotopePattern::TOptions options;
     QStringList formulas;
-    for (const QString &argument : arguments) {
-        if (argument == u"--json")
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--json") {
             json = true;
-        else
+        } else if (argument == u"--pattern") {
+            pattern = true;
+        } else if (argument == u"--window" || argument == u"--threshold") {
+            const auto value = optionValue(arguments, i);
+            if (!value) {
+                std::fprintf(stderr, "formula: %s needs a number of 0 or more\nusage: quorvel-cli %s\n",
+                             qPrintable(argument), Usage);
+                return 2;
+            }
+            (argument == u"--window" ? options.Window : options.ThresholdPercent) = *value;
+        } else {
             formulas << argument;
-    }
-    if (formulas.isEmpty()) {
-        QTextStream in(stdin);
-        QString line;
-        while (in.readLineInto(&line))
-            formulas << line;
+        }
     }
 
     MS::TPSEDModul tables;
-    QTextStream out(stdout);
-    bool allValid = true;
-    for (const QString &input : formulas) {
-        MS::TFormula formula;
-        const bool ok = formula.Parse(input);
-        allValid = allValid && ok;
-        if (json)
-            out << QJsonDocument(jsonResult(input, formula, ok)).toJson(QJsonDocument::Compact) << '\n';
-        else
-            out << plainResult(input, formula, ok);
+    FormulaPrinter printer(json, pattern ? &options : nullptr);
+    if (!formulas.isEmpty()) {
+        for (const QString &input : formulas) {
+            if (input.toUtf8().size() > MaxFormulaBytes)
+                printer.Refused(input.left(40) + QStringLiteral("..."), tooLongMessage(0));
+            else
+                printer.Formula(input);
+        }
+        return printer.AllValid() ? 0 : 1;
     }
-    return allValid ? 0 : 1;
+    // Each line is handled as it comes, so a long input never sits in memory.
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 2;
+    Quorvel::BoundedLineReader reader(in, MaxFormulaBytes);
+    QString line;
+    for (;;) {
+        const auto result = reader.Next(&line);
+        if (result == Quorvel::BoundedLineReader::Result::End)
+            break;
+        if (result == Quorvel::BoundedLineReader::Result::TooLong)
+            printer.Refused(QStringLiteral("(line %1)").arg(reader.LineNumber()), tooLongMessage(reader.LineNumber()));
+        else
+            printer.Formula(line);
+    }
+    return printer.AllValid() ? 0 : 1;
 }
 
-const Quorvel::Cli::CliCommand command(
-    "formula", "formula [--json] FORMULA...   masses, composition and text (one formula a line on stdin without FORMULA)",
-    runFormula);
+const Quorvel::Cli::CliCommand command("formula", Usage, runFormula);
 
 } // namespace

@@ -2,13 +2,8 @@
 // mail window does, printing the same log lines. A form whose mail failed in
 // the program can be sent again this way.
 #include "clicommand.h"
-#include "tquorveldm.h"
-#include "tformmailer.h"
-#include "tmailaccount.h"
-#include "tmailsettings.h"
+#include "formmailing.h"
 
-#include <QFile>
-#include <QTextStream>
 #include <cstdio>
 #include <optional>
 
@@ -27,19 +22,6 @@ int usageError(const char *what)
 {
     std::fprintf(stderr, "quorvel-cli send-form: %s\n%s", what, Usage);
     return 2;
-}
-
-std::optional<QString> readPassword(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QString password = QString::fromUtf8(file.readLine());
-    if (password.endsWith(u'\n'))
-        password.chop(1);
-    if (password.endsWith(u'\r'))
-        password.chop(1);
-    return password;
 }
 
 int runSendForm(const QStringList &arguments)
@@ -74,40 +56,11 @@ int runSendForm(const QStringList &arguments)
     if (haveLogin != !passwordFile.isEmpty())
         return usageError("--login and --password-file go together");
 
-    TMailAccount account;
-    if (haveLogin) {
-        const std::optional<QString> password = readPassword(passwordFile);
-        if (!password) {
-            std::fprintf(stderr, "quorvel-cli send-form: the password file %s cannot be read\n",
-                         qUtf8Printable(passwordFile));
-            return 2;
-        }
-        account = TMailAccount{login, *password};
-    } else {
-        // The stored account, as the main window reads it before mailing.
-        Quorvel::TQuorvelDM database;
-        if (!database.ConnectInstitute()) {
-            std::fprintf(stderr, "quorvel-cli send-form: the institute database cannot be reached, so the stored mail "
-                                 "account cannot be read; give --login NAME --password-file FILE\n");
-            return 2;
-        }
-        TMailAccount::Parameters parameters;
-        for (const Quorvel::TParameter &parameter : database.LoadOrganisation())
-            parameters.append({parameter.Name, parameter.Value});
-        account = TMailAccount::FromOrganisationParameters(parameters);
-    }
-
-    const TMailSettings settings = TMailSettings::FromSiteConfig();
-    if (settings.ServiceMailbox.trimmed().isEmpty()) {
-        std::fprintf(stderr, "quorvel-cli send-form: no service mailbox is configured ([Mail] ServiceMailbox "
-                             "in the site configuration)\n");
-        return 1;
-    }
-    QTextStream out(stdout);
-    TFormMailer mailer(settings, [&out](const QString &line) { out << line << Qt::endl; });
-    mailer.SetMailAccount(account.Login, account.Password);
-    const bool sent = mailer.Send(kind == u"ms" ? TDepartment::MS() : TDepartment::CHN(), file);
-    return sent ? 0 : 1;
+    const std::optional<TMailAccount> account =
+        Quorvel::Cli::FormMailAccount("send-form", haveLogin ? std::optional<QString>(login) : std::nullopt, passwordFile);
+    if (!account)
+        return 2;
+    return Quorvel::Cli::MailFormPdf("send-form", kind == u"ms" ? TDepartment::MS() : TDepartment::CHN(), file, *account);
 }
 
 const Quorvel::Cli::CliCommand command(

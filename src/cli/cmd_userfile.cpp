@@ -2,9 +2,9 @@
 // user, or checks one, with the same rules the program applies at start.
 #include "clicommand.h"
 #include "tuserdatafile.h"
+#include "wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 #include <stdexcept>
 
@@ -88,10 +88,9 @@ int runUserfile(const QStringList &arguments)
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         return 0;
     }
-    QSaveFile file(out);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        std::fprintf(stderr, "quorvel-cli userfile: cannot write %s: %s\n", qUtf8Printable(out),
-                     qUtf8Printable(file.errorString()));
+    QString error;
+    if (!Quorvel::WholeFile::Write(out, bytes, &error)) {
+        std::fprintf(stderr, "quorvel-cli userfile: cannot write %s\n", qUtf8Printable(error));
         return 1;
     }
     return 0;

@@ -15,12 +15,16 @@ QString ProgramFolder::Path()
 
 QString ProgramFolder::DataFile(const QString &name)
 {
-    const QString beside = QDir(Path()).filePath(name);
+    const QDir program(Path());
+    const QString beside = program.filePath(name);
     if (QFileInfo::exists(beside))
         return beside;
-    const QString installed = QDir(QStringLiteral(QUORVEL_INSTALL_DATADIR)).filePath(name);
-    if (QFileInfo::exists(installed))
-        return installed;
+    for (const QString &folder : {program.filePath(QStringLiteral(QUORVEL_RELATIVE_DATADIR)),
+                                  QStringLiteral(QUORVEL_INSTALL_DATADIR)}) {
+        const QString installed = QDir::cleanPath(QDir(folder).filePath(name));
+        if (QFileInfo::exists(installed))
+            return installed;
+    }
     return beside;
 }
 

@@ -6,7 +6,8 @@ namespace Quorvel {
 
 // Where the program finds the files that lie beside it (tables, templates,
 // the local database): the folder of the running program, falling back to the
-// installed data folder when the file is not there.
+// installation's data folder, share/quorvel, when the file is not there: first
+// the one beside the program's bin folder, then the one it was built for.
 class ProgramFolder
 {
 public:

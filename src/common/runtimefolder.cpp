@@ -1,9 +1,10 @@
 #include "runtimefolder.h"
 
+#include "privatefolder.h"
+
 #include <QByteArray>
 #include <QDir>
-#include <cerrno>
-#include <sys/stat.h>
+#include <QFile>
 #include <unistd.h>
 
 namespace Quorvel {
@@ -12,9 +13,11 @@ void EnsureRuntimeFolder()
 {
     if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         return;
-    const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
-    if (::mkdir(runtime.constData(), 0700) == 0 || errno == EEXIST)
-        qputenv("XDG_RUNTIME_DIR", runtime);
+    // Another user may have made this name first: it is used only when it is
+    // a private folder of this user.
+    const QString runtime = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(getuid());
+    if (PrivateFolder::Ensure(runtime))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 }
 
 } // namespace Quorvel

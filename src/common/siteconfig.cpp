@@ -30,17 +30,19 @@ QString keyOf(const QString &section, const QString &key)
 
 } // namespace
 
+QStringList SiteConfig::DefaultLocations()
+{
+    return {QDir(ProgramFolder::Path()).filePath(QStringLiteral("site.ini")), QStringLiteral("/etc/quorvel/site.ini")};
+}
+
 QString SiteConfig::Locate()
 {
     const QString fromEnvironment = qEnvironmentVariable("QUORVEL_SITE_CONFIG");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString beside = QDir(ProgramFolder::Path()).filePath(QStringLiteral("site.ini"));
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString system = QStringLiteral("/etc/quorvel/site.ini");
-    if (QFileInfo::exists(system))
-        return system;
+    for (const QString &candidate : DefaultLocations())
+        if (QFileInfo::exists(candidate))
+            return candidate;
     return QString();
 }
 
@@ -48,9 +50,22 @@ const SiteConfig &SiteConfig::Instance()
 {
     if (!loaded()) {
         const QString path = Locate();
-        loaded() = path.isEmpty() || !QFileInfo::exists(path) ? SiteConfig() : FromFile(path);
+        if (!path.isEmpty() && !QFileInfo::exists(path))
+            // Only QUORVEL_SITE_CONFIG can name a file that is not there; running
+            // on built-in defaults instead would hide the mistake.
+            throw SiteConfigError(
+                QStringLiteral("Site configuration %1 (named by QUORVEL_SITE_CONFIG) does not exist.").arg(path).toStdString());
+        loaded() = path.isEmpty() ? SiteConfig() : FromFile(path);
     }
     return *loaded();
+}
+
+QString SiteConfig::Description() const
+{
+    if (!fileName_.isEmpty())
+        return QStringLiteral("site configuration %1").arg(fileName_);
+    return QStringLiteral("no site configuration (QUORVEL_SITE_CONFIG is not set and none of %1 exists)")
+        .arg(DefaultLocations().join(QStringLiteral(", ")));
 }
 
 void SiteConfig::Reload()

@@ -1,13 +1,16 @@
 #include "tinifile.h"
 
+#include "wholefile.h"
 #include "windows1252.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QStringDecoder>
+
+Q_LOGGING_CATEGORY(lcIniFile, "quorvel.settings")
 
 namespace Quorvel {
 
@@ -121,9 +124,9 @@ void TIniFile::save()
     const QFileInfo info(fileName_);
     if (!QDir().mkpath(info.absolutePath()))
         throw IniWriteError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()).toStdString());
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw IniWriteError(QStringLiteral("Cannot write %1: %2").arg(fileName_, file.errorString()).toStdString());
+    QString error;
+    if (!WholeFile::Write(fileName_, out, &error))
+        throw IniWriteError(QStringLiteral("Cannot write %1").arg(error).toStdString());
     const QFileInfo written(fileName_);
     existed_ = true;
     stamp_ = written.lastModified();
@@ -180,6 +183,18 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
         throw IniReadError(QStringLiteral("'%1' is not a valid boolean value (key \"%2\" in section [%3] of %4)")
                                .arg(line->value, key, section, fileName_).toStdString());
     return value;
+}
+
+bool TIniFile::ReadBoolOrRepair(const QString &section, const QString &key, bool defaultValue)
+{
+    try {
+        return ReadBool(section, key, defaultValue);
+    } catch (const IniReadError &error) {
+        qCWarning(lcIniFile).noquote() << error.what() << "- the default"
+                                       << (defaultValue ? "TRUE" : "FALSE") << "is used and written instead";
+    }
+    WriteBool(section, key, defaultValue);
+    return defaultValue;
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue)

@@ -43,6 +43,10 @@ public:
     // "TRUE", "YES", "Y" / "FALSE", "NO", "N" in any case, else a whole
     // number (non-zero is true). Anything else throws IniReadError.
     bool ReadBool(const QString &section, const QString &key, bool defaultValue);
+    // As ReadBool, but a value that is no boolean is replaced in the file by
+    // the default (written as TRUE or FALSE), which is returned; a warning
+    // names the key and the value. Throws only IniWriteError.
+    bool ReadBoolOrRepair(const QString &section, const QString &key, bool defaultValue);
     // Not a whole number: the default.
     int ReadInteger(const QString &section, const QString &key, int defaultValue);
 

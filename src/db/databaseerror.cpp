@@ -15,4 +15,11 @@ DatabaseError DatabaseError::FromSqlError(const QString &context, const QSqlErro
     return DatabaseError(text, error.nativeErrorCode());
 }
 
+DatabaseError DatabaseError::ServerSilent(const QString &text)
+{
+    DatabaseError error(text);
+    error.serverSilent_ = true;
+    return error;
+}
+
 } // namespace Quorvel

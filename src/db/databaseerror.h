@@ -14,6 +14,10 @@ class DatabaseError : public std::runtime_error
 public:
     explicit DatabaseError(const QString &text, const QString &nativeCode = QString());
     static DatabaseError FromSqlError(const QString &context, const QSqlError &error);
+    // A server that did not answer within its bound; the connection is gone.
+    static DatabaseError ServerSilent(const QString &text);
+
+    bool IsServerSilent() const { return serverSilent_; }
 
     const QString &Text() const { return text_; }
     // The driver's error code (for Firebird the SQLCODE), empty when none.
@@ -22,6 +26,7 @@ public:
 private:
     QString text_;
     QString nativeCode_;
+    bool serverSilent_ = false;
 };
 
 } // namespace Quorvel

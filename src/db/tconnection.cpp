@@ -1,9 +1,13 @@
 #include "tconnection.h"
 
+#include "embeddedserver.h"
+
 #include <QAtomicInteger>
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
+#include <QVariant>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -14,7 +18,10 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <vector>
 
 namespace Quorvel {
 
@@ -27,8 +34,9 @@ const QString FirebirdOptions = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
 void applyFirebird(QSqlDatabase &db, const QString &server, const QString &database, const QString &user,
                    const QString &password)
 {
-    // "host", "host/port" or empty (embedded engine, database is a file path).
-    db.setHostName(server);
+    // "host", "host/port", or "embedded" or empty (embedded engine, database
+    // is a file path).
+    db.setHostName(EmbeddedServer::ClientHost(server));
     db.setDatabaseName(database);
     db.setUserName(user);
     db.setPassword(password);
@@ -145,14 +153,14 @@ ProbeOutcome tryAddress(const addrinfo *address, const QByteArray &packet, Clock
     return finish(ProbeOutcome::Answered);
 }
 
-// Asks the server whether it answers at all, within the bound. The Firebird
-// client library cannot be interrupted while it waits for a silent server
-// (and would hold up the end of the process), so this is checked first with a
-// socket of our own. A refused or unknown host is left to the driver, which
-// reports it at once with its own message.
-ProbeOutcome probeServer(const QString &server, const QString &database, int timeoutSeconds)
+// Asks the server whether it answers at all, within the bound. A server that
+// does not even accept the link is found here at little cost, before the
+// client library is involved. A refused or unknown host is left to the
+// driver, which reports it at once with its own message. `addresses` gets
+// where the server was found.
+ProbeOutcome probeServer(const QString &server, const QString &database, Clock::time_point deadline,
+                         std::vector<sockaddr_storage> *addresses)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     QString host = server;
     QString port = QStringLiteral("3050");
     const qsizetype slash = server.lastIndexOf(u'/');
@@ -167,6 +175,11 @@ ProbeOutcome probeServer(const QString &server, const QString &database, int tim
         return ProbeOutcome::NoAnswer;
     if (!resolution->addresses)
         return ProbeOutcome::Unreachable;
+    for (const addrinfo *a = resolution->addresses; a; a = a->ai_next) {
+        sockaddr_storage address{};
+        std::memcpy(&address, a->ai_addr, std::min<size_t>(a->ai_addrlen, sizeof address));
+        addresses->push_back(address);
+    }
     const QByteArray packet = connectPacket(database.toUtf8());
     ProbeOutcome outcome = ProbeOutcome::Unreachable;
     for (const addrinfo *a = resolution->addresses; a; a = a->ai_next) {
@@ -238,51 +251,104 @@ bool TConnection::IsOpen() const
 void TConnection::Close()
 {
     QSqlDatabase db = Database();
-    if (db.isOpen())
-        db.close();
+    if (!db.isOpen())
+        return;
+    // Detaching waits for the server as well.
+    const TWaitWatchdog::Watch watch = Bound();
+    db.close();
 }
 
 bool TConnection::Open(int timeoutSeconds, QString *errorText)
 {
     Close();
+    *linkLost_ = false;
     QSqlDatabase db = Database();
+    TWaitWatchdog::Watch watch;
     if (kind_ == Kind::SQLite) {
         db.setDatabaseName(database_);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     } else {
-        if (!server_.isEmpty() && probeServer(server_, database_, timeoutSeconds) == ProbeOutcome::NoAnswer) {
-            if (errorText)
-                *errorText = QStringLiteral("The database server %1 did not answer within %2 seconds.")
-                                 .arg(server_)
-                                 .arg(timeoutSeconds);
-            return false;
+        if (!EmbeddedServer::ClientHost(server_).isEmpty()) {
+            // The bound covers the check and the attach together.
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+            std::vector<sockaddr_storage> addresses;
+            if (probeServer(server_, database_, deadline, &addresses) == ProbeOutcome::NoAnswer) {
+                if (errorText)
+                    *errorText = SilentServerText(server_, timeoutSeconds);
+                return false;
+            }
+            // A server may answer the check and then fall silent.
+            watch = TWaitWatchdog::Instance().WatchAttach(std::move(addresses), deadline);
         }
         applyFirebird(db, server_, database_, user_, password_);
     }
-    if (!db.open()) {
+    const bool opened = db.open();
+    if (!opened || watch.Expired()) {
         if (errorText)
-            *errorText = db.lastError().text().trimmed();
+            *errorText = watch.Expired() ? SilentServerText(server_, timeoutSeconds) : db.lastError().text().trimmed();
+        db.close();
         return false;
     }
     return true;
 }
 
+TWaitWatchdog::Watch TConnection::Bound() const
+{
+    return Bound(statementTimeoutSeconds_);
+}
+
+TWaitWatchdog::Watch TConnection::Bound(int seconds) const
+{
+    const QSqlDatabase db = Database();
+    if (kind_ != Kind::Firebird || !db.isOpen())
+        return TWaitWatchdog::Watch();
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(TWaitWatchdog::AttachmentHandle)))
+        return TWaitWatchdog::Watch();
+    return TWaitWatchdog::Instance().WatchAttachment(
+        *static_cast<const TWaitWatchdog::AttachmentHandle *>(handle.constData()), std::chrono::seconds(seconds),
+        linkLost_);
+}
+
+QString TConnection::SilentServerText(const QString &server, int seconds)
+{
+    const QString name = server.isEmpty() ? QStringLiteral("(local)") : server;
+    return QStringLiteral("The database server %1 did not answer within %2 seconds.").arg(name).arg(seconds);
+}
+
+DatabaseError TConnection::SilentServerError(int seconds) const
+{
+    // The link is broken now; closing only frees what is left of it.
+    QSqlDatabase db = Database();
+    db.close();
+    return DatabaseError::ServerSilent(SilentServerText(server_, seconds));
+}
+
 void TConnection::beginTransaction()
 {
     QSqlDatabase db = Database();
-    if (!db.transaction())
+    const TWaitWatchdog::Watch watch = Bound();
+    if (!db.transaction()) {
+        if (watch.Expired() || LinkLost())
+            throw SilentServerError(statementTimeoutSeconds_);
         throw DatabaseError::FromSqlError(QStringLiteral("Cannot start a transaction"), db.lastError());
+    }
 }
 
 void TConnection::commit()
 {
     QSqlDatabase db = Database();
-    if (!db.commit())
+    const TWaitWatchdog::Watch watch = Bound();
+    if (!db.commit()) {
+        if (watch.Expired() || LinkLost())
+            throw SilentServerError(statementTimeoutSeconds_);
         throw DatabaseError::FromSqlError(QStringLiteral("Cannot commit"), db.lastError());
+    }
 }
 
 void TConnection::rollback()
 {
+    const TWaitWatchdog::Watch watch = Bound();
     Database().rollback();
 }
 

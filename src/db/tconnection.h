@@ -1,15 +1,21 @@
 #pragma once
 
+#include "tdatabasesettings.h"
+#include "twaitwatchdog.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 namespace Quorvel {
 
+class DatabaseError;
+
 // One named database connection of the module: Firebird over TCP (server
-// given), Firebird's embedded engine (empty server, database is a file path)
-// or an SQLite file. Opening a Firebird server connection is bounded in time:
-// a server that does not answer fails the open after the timeout instead of
-// blocking the program for minutes.
+// given), Firebird's embedded engine (server "embedded" or empty, database is
+// a file path) or an SQLite file. Every wait on a Firebird server is bounded
+// in time: the open by its timeout, every statement, fetch and commit by the
+// statement timeout (see Bound). A server that does not answer fails the wait
+// instead of blocking the program.
 class TConnection
 {
 public:
@@ -24,10 +30,26 @@ public:
     void SetSQLite(const QString &path);
     void SetLogin(const QString &user, const QString &password);
 
-    // Closes first. On failure returns false and gives the driver's message.
+    // Closes first. On failure returns false and gives the driver's message,
+    // or SilentServerText when the server did not answer within the timeout.
     bool Open(int timeoutSeconds, QString *errorText);
     void Close();
     bool IsOpen() const;
+
+    // The bound on each statement, fetch and commit (seconds).
+    void SetStatementTimeout(int seconds) { statementTimeoutSeconds_ = seconds; }
+    int StatementTimeout() const { return statementTimeoutSeconds_; }
+    // Arms the bound for one wait on the server; hold it while the driver
+    // works. Guards nothing on SQLite or a closed connection.
+    TWaitWatchdog::Watch Bound() const;
+    TWaitWatchdog::Watch Bound(int seconds) const;
+    // The error for a wait that the bound cut off; the link to the server is
+    // closed then.
+    DatabaseError SilentServerError(int seconds) const;
+    // A wait on this connection was cut off since it was opened: the link is
+    // gone, whatever the call at hand reported.
+    bool LinkLost() const { return *linkLost_; }
+    static QString SilentServerText(const QString &server, int seconds);
 
     Kind DriverKind() const { return kind_; }
     const QString &Server() const { return server_; }
@@ -58,6 +80,8 @@ private:
     QString database_;
     QString user_;
     QString password_;
+    int statementTimeoutSeconds_ = TDatabaseSettings::DefaultStatementTimeoutSeconds;
+    std::shared_ptr<std::atomic<bool>> linkLost_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace Quorvel

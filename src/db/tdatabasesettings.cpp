@@ -1,5 +1,6 @@
 #include "tdatabasesettings.h"
 
+#include "embeddedserver.h"
 #include "siteconfig.h"
 
 #include <algorithm>
@@ -25,10 +26,27 @@ TDatabaseSettings TDatabaseSettings::FromSiteConfig(const SiteConfig &config)
     s.ControlDatabase = value("ControlDatabase", QStringLiteral("ZAL-DB_trial"));
     s.ControlUser = value("ControlUser");
     s.ControlPassword = config.Value(section, QStringLiteral("ControlPassword"));
-    s.ConnectTimeoutSeconds = std::clamp(
-        config.IntValue(section, QStringLiteral("ConnectTimeoutSeconds"), DefaultConnectTimeoutSeconds), 1,
-        MaxConnectTimeoutSeconds);
+    auto seconds = [&](const char *key, int fallback, int maximum) {
+        return std::clamp(config.IntValue(section, QString::fromLatin1(key), fallback), 1, maximum);
+    };
+    s.ConnectTimeoutSeconds = seconds("ConnectTimeoutSeconds", DefaultConnectTimeoutSeconds, MaxConnectTimeoutSeconds);
+    s.StatementTimeoutSeconds =
+        seconds("StatementTimeoutSeconds", DefaultStatementTimeoutSeconds, MaxStatementTimeoutSeconds);
+    s.LockTimeoutSeconds = seconds("LockTimeoutSeconds", DefaultLockTimeoutSeconds, MaxLockTimeoutSeconds);
     return s;
+}
+
+QStringList TDatabaseSettings::MissingConnectionKeys(const SiteConfig &config)
+{
+    const QString section = QStringLiteral("Database");
+    QStringList missing;
+    for (const char *key : {"Server", "Database", "User"})
+        if (!config.Contains(section, QString::fromLatin1(key)))
+            missing << QString::fromLatin1(key);
+    const TDatabaseSettings settings = FromSiteConfig(config);
+    if (!EmbeddedServer::Is(settings.Server) && settings.Password.isEmpty())
+        missing << QStringLiteral("Password");
+    return missing;
 }
 
 TDatabaseSettings TDatabaseSettings::FromSiteConfig()

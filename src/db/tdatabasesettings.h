@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace Quorvel {
 
@@ -22,11 +23,22 @@ struct TDatabaseSettings {
     QString ControlUser;
     QString ControlPassword;
     int ConnectTimeoutSeconds = DefaultConnectTimeoutSeconds;
+    int StatementTimeoutSeconds = DefaultStatementTimeoutSeconds;
+    int LockTimeoutSeconds = DefaultLockTimeoutSeconds;
 
     static constexpr int DefaultConnectTimeoutSeconds = 10;
     static constexpr int MaxConnectTimeoutSeconds = 300;
+    static constexpr int DefaultStatementTimeoutSeconds = 30;
+    static constexpr int MaxStatementTimeoutSeconds = 600;
+    static constexpr int DefaultLockTimeoutSeconds = 10;
+    static constexpr int MaxLockTimeoutSeconds = 300;
 
     static TDatabaseSettings FromSiteConfig(const SiteConfig &config);
+    // The [Database] keys of the institute connection that the configuration
+    // does not give: Server, Database and User when absent (their defaults
+    // are used), Password when empty for a server (the embedded engine needs
+    // none).
+    static QStringList MissingConnectionKeys(const SiteConfig &config);
     // The configuration of this run (SiteConfig::Instance()).
     static TDatabaseSettings FromSiteConfig();
 };

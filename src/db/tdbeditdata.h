@@ -3,6 +3,7 @@
 #include "tconnection.h"
 #include "tdatabasesettings.h"
 #include "tquery.h"
+#include "tusagecounters.h"
 
 #include <QDate>
 #include <functional>
@@ -10,10 +11,10 @@
 namespace Quorvel {
 
 // The member editor's side of the database: its own connection (the editor
-// account, which may update members and system variables), its member, group
-// and system-variable queries, and the yearly usage counters. The editor
-// window owns one of these for the whole run, so the counters work while the
-// window is hidden.
+// account, which may update and add members), its member, group and
+// system-variable queries, and the yearly usage counters, which count with
+// the read-only account. The editor window owns one of these for the whole
+// run, so the counters work while the window is hidden.
 class TDBEditData
 {
 public:
@@ -27,13 +28,15 @@ public:
 
     // Does nothing for an empty server. Errors propagate as DatabaseError.
     void OpenEditorConnection(const QString &server, const QString &database);
+    // Opens the connection unless it is open: on the server and database
+    // last applied, else the configured ones. Errors propagate.
+    void OpenConnection();
     const QString &ServerName() const { return serverName_; }
     const QString &DatabaseName() const { return databaseName_; }
 
-    // Each counts one produced form of its kind in the current year. Every
-    // change is one atomic statement in its own transaction, retried when a
-    // concurrent workstation changed the same row, so no count is lost.
-    // The connection is closed again afterwards. Errors propagate.
+    // Each counts one produced form of its kind in the current year, through
+    // the counter procedures with the read-only account (TUsageCounters), on
+    // the server and database of the editor connection. Errors propagate.
     void BumpMSCount();
     void BumpCHNCount();
     void BumpXPSCount();
@@ -52,11 +55,11 @@ public:
     TQuery &FDQuery2() { return queryGroups_; }
     TQuery &FDQuerySysVar() { return querySysVar_; }
 
+    TUsageCounters &Counters() { return counters_; }
+
 private:
     void connect();
     void disconnect();
-    bool checkedToday();
-    void bump(const QString &variable);
 
     TDatabaseSettings settings_;
     TConnection connection_;
@@ -66,6 +69,7 @@ private:
     QString serverName_;
     QString databaseName_;
     Clock clock_;
+    TUsageCounters counters_;
 };
 
 } // namespace Quorvel

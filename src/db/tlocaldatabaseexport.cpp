@@ -1,6 +1,8 @@
 #include "tlocaldatabaseexport.h"
 
 #include "databaseerror.h"
+#include "tconnection.h"
+#include "tquery.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -8,6 +10,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace Quorvel {
 
@@ -48,13 +54,12 @@ QString sqliteType(const QMetaType &type)
     throw DatabaseError(what + QLatin1String(": ") + error.text());
 }
 
-int copyTable(QSqlDatabase source, QSqlDatabase target, const QString &table)
+// Reads through TQuery, so every wait on the institute server is bounded.
+int copyTable(const TConnection &source, QSqlDatabase target, const QString &table)
 {
-    QSqlQuery read(source);
-    read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("select * from %1").arg(quoted(table))))
-        fail(QStringLiteral("Reading \"%1\"").arg(table), read.lastError());
-    const QSqlRecord record = read.record();
+    TQuery read(source, {QStringLiteral("select * from %1").arg(quoted(table))});
+    read.Open();
+    const QSqlRecord record = read.Record();
     QStringList columns, placeholders;
     for (int i = 0; i < record.count(); ++i) {
         columns << quoted(record.fieldName(i)) + u' ' + sqliteType(record.field(i).metaType());
@@ -72,18 +77,17 @@ int copyTable(QSqlDatabase source, QSqlDatabase target, const QString &table)
     const bool organisation = table == QLatin1String("ORGANISATION");
     const int nameColumn = record.indexOf(QStringLiteral("PARAMETER_NAME"));
     int rows = 0;
-    while (read.next()) {
+    for (bool more = !read.Eof(); more; more = read.Next()) {
+        const QSqlQuery &row = read.Query();
         if (organisation && nameColumn >= 0
-            && TLocalDatabaseExport::IsWithheldParameter(read.value(nameColumn).toString().trimmed()))
+            && TLocalDatabaseExport::IsWithheldParameter(row.value(nameColumn).toString().trimmed()))
             continue;
         for (int i = 0; i < record.count(); ++i)
-            write.bindValue(i, read.value(i));
+            write.bindValue(i, row.value(i));
         if (!write.exec())
             fail(QStringLiteral("Writing \"%1\"").arg(table), write.lastError());
         ++rows;
     }
-    if (read.lastError().isValid())
-        fail(QStringLiteral("Reading \"%1\"").arg(table), read.lastError());
     return rows;
 }
 
@@ -105,9 +109,9 @@ bool TLocalDatabaseExport::IsWithheldParameter(const QString &parameterName)
         || parameterName.endsWith(QLatin1String("_Pass"), Qt::CaseInsensitive);
 }
 
-QList<TLocalDatabaseExport::TableCount> TLocalDatabaseExport::Run(QSqlDatabase source, const QString &target)
+QList<TLocalDatabaseExport::TableCount> TLocalDatabaseExport::Run(const TConnection &source, const QString &target)
 {
-    if (!source.isOpen())
+    if (!source.IsOpen())
         throw DatabaseError(QStringLiteral("The institute database is not open."));
     const QString partial = target + QStringLiteral(".part");
     QFile::remove(partial);
@@ -134,10 +138,12 @@ QList<TLocalDatabaseExport::TableCount> TLocalDatabaseExport::Run(QSqlDatabase s
         }
     }
     QSqlDatabase::removeDatabase(name);
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
+    // rename() replaces the old file in one step: there is never a moment
+    // without a complete database under the target's name.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(partial);
-        throw DatabaseError(QStringLiteral("Cannot write \"%1\".").arg(target));
+        throw DatabaseError(QStringLiteral("Cannot write \"%1\": %2").arg(target, reason));
     }
     return counts;
 }

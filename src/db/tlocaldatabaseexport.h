@@ -7,6 +7,8 @@
 
 namespace Quorvel {
 
+class TConnection;
+
 // Copies the catalogue tables and the organisation parameters from an open
 // institute connection into a new SQLite file, the external users' local
 // database. The mail account parameters stay behind: external users never
@@ -24,7 +26,7 @@ public:
 
     // Builds the file beside target and moves it into place only when every
     // table was copied; an existing target is replaced. Throws DatabaseError.
-    static QList<TableCount> Run(QSqlDatabase source, const QString &target);
+    static QList<TableCount> Run(const TConnection &source, const QString &target);
 };
 
 } // namespace Quorvel

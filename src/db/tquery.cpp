@@ -9,7 +9,7 @@
 
 namespace Quorvel {
 
-TQuery::TQuery(TConnection &connection, QStringList sql) : connection_(connection), sql_(std::move(sql)) {}
+TQuery::TQuery(const TConnection &connection, QStringList sql) : connection_(connection), sql_(std::move(sql)) {}
 
 void TQuery::SetSQL(QStringList lines, QVariantMap parameters)
 {
@@ -24,30 +24,59 @@ void TQuery::Open()
     QSqlDatabase db = connection_.Database();
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("The database connection is not open."));
+    // Declared first, so the watch also covers freeing the result when this fails.
+    const TWaitWatchdog::Watch watch = connection_.Bound();
     QSqlQuery query(db);
+    auto fail = [&](const char *what) {
+        if (watch.Expired() || connection_.LinkLost())
+            return connection_.SilentServerError(connection_.StatementTimeout());
+        return DatabaseError::FromSqlError(QStringLiteral("%1 \"%2\"").arg(QLatin1String(what), SQLText()),
+                                           query.lastError());
+    };
     if (!query.prepare(SQLText()))
-        throw DatabaseError::FromSqlError(QStringLiteral("Cannot prepare \"%1\"").arg(SQLText()), query.lastError());
+        throw fail("Cannot prepare");
     for (auto it = parameters_.cbegin(); it != parameters_.cend(); ++it)
         query.bindValue(u':' + it.key(), it.value());
     if (!query.exec())
-        throw DatabaseError::FromSqlError(QStringLiteral("Cannot open \"%1\"").arg(SQLText()), query.lastError());
-    query.first();
+        throw fail("Cannot open");
+    if (!query.first() && query.lastError().isValid())
+        throw fail("Cannot read");
     query_.emplace(std::move(query));
 }
 
 void TQuery::Close()
 {
+    if (!query_)
+        return;
+    // Freeing a result ends its transaction on the server: a wait as well.
+    const TWaitWatchdog::Watch watch = connection_.Bound();
     query_.reset();
+}
+
+bool TQuery::move(bool toFirst)
+{
+    if (!Active())
+        return false;
+    // Moving on may fetch rows from the server: bounded like any wait, and a
+    // failed fetch is an error, not the end of the rows.
+    const TWaitWatchdog::Watch watch = connection_.Bound();
+    if (toFirst ? query_->first() : query_->next())
+        return true;
+    if (watch.Expired() || connection_.LinkLost())
+        throw connection_.SilentServerError(connection_.StatementTimeout());
+    if (query_->lastError().isValid())
+        throw DatabaseError::FromSqlError(QStringLiteral("Cannot read \"%1\"").arg(SQLText()), query_->lastError());
+    return false;
 }
 
 bool TQuery::First()
 {
-    return Active() && query_->first();
+    return move(true);
 }
 
 bool TQuery::Next()
 {
-    return Active() && query_->next();
+    return move(false);
 }
 
 bool TQuery::Locate(const QString &column, const QString &value, LocateOptions options)
@@ -56,7 +85,7 @@ bool TQuery::Locate(const QString &column, const QString &value, LocateOptions o
         throw DatabaseError(QStringLiteral("Locate on a closed query"));
     const int index = columnIndex(column);
     const Qt::CaseSensitivity cs = options.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (bool more = query_->first(); more; more = query_->next()) {
+    for (bool more = First(); more; more = Next()) {
         const QString text = ValueText(query_->value(index));
         if (options.PartialKey ? text.startsWith(value, cs) : text.compare(value, cs) == 0)
             return true;

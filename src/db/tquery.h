@@ -19,7 +19,7 @@ class TConnection;
 class TQuery
 {
 public:
-    TQuery(TConnection &connection, QStringList sql);
+    TQuery(const TConnection &connection, QStringList sql);
 
     // Replacing the SQL closes the previous result.
     void SetSQL(QStringList lines, QVariantMap parameters = {});
@@ -54,9 +54,10 @@ public:
     static QString ValueText(const QVariant &value);
 
 private:
+    bool move(bool toFirst);
     int columnIndex(const QString &column) const;
 
-    TConnection &connection_;
+    const TConnection &connection_;
     QStringList sql_;
     QVariantMap parameters_;
     std::optional<QSqlQuery> query_;

@@ -71,6 +71,8 @@ TQuorvelDM::TQuorvelDM(TDatabaseSettings settings)
 {
     connection_.SetFirebird(settings_.Server, settings_.Database);
     controlConnection_.SetFirebird(settings_.ControlServer, settings_.ControlDatabase);
+    connection_.SetStatementTimeout(settings_.StatementTimeoutSeconds);
+    controlConnection_.SetStatementTimeout(settings_.StatementTimeoutSeconds);
     CloseAll();
     controlConnection_.Close();
 }
@@ -113,9 +115,19 @@ bool TQuorvelDM::Connect(const QString &user, const QString &password)
         Messages::Show(QString::fromLatin1(ConnectionErrorCaption), error, MessageKind::Error, MessageButtons::Ok);
     if (!connection_.IsOpen())
         return false;
-    for (TQuery *query : {&queryGroup_, &queryLists_, &queryActiveMember_, &queryReport_, &queryReportInst_,
-                          &queryReportGroups_, &queryFormerMembers_})
-        query->Open();
+    try {
+        for (TQuery *query : {&queryGroup_, &queryLists_, &queryActiveMember_, &queryReport_, &queryReportInst_,
+                              &queryReportGroups_, &queryFormerMembers_})
+            query->Open();
+    } catch (const DatabaseError &e) {
+        // A server that falls silent right after the attach failed the
+        // connection as much as one that never answered.
+        if (!e.IsServerSilent())
+            throw;
+        CloseAll();
+        Messages::Show(QString::fromLatin1(ConnectionErrorCaption), e.Text(), MessageKind::Error, MessageButtons::Ok);
+        return false;
+    }
     return true;
 }
 
@@ -277,6 +289,29 @@ const QList<TMSSeparation> &TQuorvelDM::LoadMSSeparations()
         r.Hint = queryLists_.AsString(QStringLiteral("HINT"));
         r.Label = queryLists_.AsString(QStringLiteral("LABEL"));
     });
+}
+
+// One transaction for all lists: the lists agree with each other, and the
+// server starts and ends one transaction instead of one per list. Nothing is
+// written in it.
+TCatalogueLists TQuorvelDM::LoadCatalogues()
+{
+    TCatalogueLists lists;
+    connection_.Atomically([&] {
+        lists.Toxicity = LoadToxicity();
+        lists.Properties = LoadProperties();
+        lists.PropertiesCHN = LoadPropertiesCHN();
+        lists.PropertiesXPS = LoadPropertiesXPS();
+        lists.XPSExports = LoadXPSExports();
+        lists.Purification = LoadPurification();
+        lists.XPSAddExperiments = LoadXPSAddExperiments();
+        lists.MSSolvents = LoadMSSolvents();
+        lists.MSRequests = LoadMSRequests();
+        lists.MSMethods = LoadMSMethods();
+        lists.MSSeparations = LoadMSSeparations();
+        queryLists_.Close(); // its cursor ends with the transaction
+    });
+    return lists;
 }
 
 const QList<TParameter> &TQuorvelDM::LoadOrganisation()

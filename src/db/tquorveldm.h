@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tcataloguelists.h"
 #include "tconnection.h"
 #include "tdatabasesettings.h"
 #include "tmsmethod.h"
@@ -51,7 +52,8 @@ public:
     const TConnection &FDConnection1() const { return connection_; }
     const TDatabaseSettings &Settings() const { return settings_; }
 
-    // Catalogues
+    // Catalogues: all lists at once, or one list at a time
+    TCatalogueLists LoadCatalogues();
     const QStringList &LoadToxicity();
     const QStringList &LoadProperties();
     const QStringList &LoadPropertiesCHN();

@@ -1,9 +1,9 @@
 #include "tuserdatafile.h"
 
+#include "wholefile.h"
 #include "windows1252.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QStringConverter>
 #include <stdexcept>
 
@@ -100,10 +100,10 @@ bool TUserDataFile::ReadLines(const QStringList &lines, TUser &user)
 
 bool TUserDataFile::ReadFile(const QString &path, TUser &user)
 {
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!WholeFile::Read(path, MaxFileBytes, &bytes))
         return false;
-    return ReadLines(SplitLines(DecodeText(file.readAll())), user);
+    return ReadLines(SplitLines(DecodeText(bytes)), user);
 }
 
 QByteArray TUserDataFile::Compose(const TUser &user)

@@ -15,6 +15,8 @@ class TUserDataFile
 {
 public:
     static constexpr const char *FileName = "UserData.ini";
+    // A real file has a few hundred bytes; a larger one is not read.
+    static constexpr qint64 MaxFileBytes = 64 * 1024;
 
     // Text of the file: Windows-1252 unless it starts with a byte-order mark.
     static QString DecodeText(const QByteArray &bytes);

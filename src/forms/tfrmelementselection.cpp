@@ -8,6 +8,9 @@ TfrmElementSelection::TfrmElementSelection(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmElementSelection>())
 {
     ui->setupUi(this);
+    QFont dialogFont(QStringLiteral("Segoe UI"));
+    dialogFont.setPixelSize(12);
+    setFont(dialogFont);
     setFixedSize(468, 203);
     for (QPushButton *button : findChildren<QPushButton *>()) {
         if (!button->objectName().startsWith(u"BitBtn_"))
@@ -35,7 +38,9 @@ bool TfrmElementSelection::isSelected(const QPushButton *button) const
 void TfrmElementSelection::setSelected(QPushButton *button, bool selected)
 {
     button->setProperty("selected", selected);
-    button->setStyleSheet(selected ? QStringLiteral("color: red;") : QStringLiteral("color: black;"));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, selected ? Qt::red : Qt::black);
+    button->setPalette(palette);
 }
 
 void TfrmElementSelection::showEvent(QShowEvent *event)

@@ -20,6 +20,13 @@ void TfrmGCPrep::SetPreparationPage(const QString &url)
                                              QStringLiteral("Please read information about sample preparation and submission!")));
 }
 
+void TfrmGCPrep::reject()
+{
+    // Escape closes the reminder only once it has been acknowledged.
+    if (ui->cbUnderstand->isChecked())
+        QDialog::reject();
+}
+
 void TfrmGCPrep::cbUnderstandClick()
 {
     ui->BitBtnOk->setEnabled(ui->cbUnderstand->isChecked());

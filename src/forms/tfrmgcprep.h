@@ -16,6 +16,7 @@ public:
     explicit TfrmGCPrep(QWidget *parent = nullptr);
     ~TfrmGCPrep() override;
     void SetPreparationPage(const QString &url);
+    void reject() override;
 
 private:
     void cbUnderstandClick();

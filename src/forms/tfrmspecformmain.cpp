@@ -1,16 +1,24 @@
 #include "tfrmspecformmain.h"
 
 #include "imembereditor.h"
+#include "iquorveldatabase.h"
 #include "iversion.h"
 #include "messages.h"
 #include "orderlystop.h"
 #include "pendingstop.h"
+#include "privatefolder.h"
 #include "programfolder.h"
 #include "siteconfig.h"
+#include "tchntab.h"
+#include "tformissuingservice.h"
+#include "thistorylink.h"
+#include "tfrmmailform.h"
 #include "tfrmmissinginfo.h"
 #include "tmstab.h"
+#include "txpstab.h"
 #include "tquorvellogondlg.h"
 #include "ui_tfrmspecformmain.h"
+#include "windowfit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,7 +27,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QWheelEvent>
+#include <QWindow>
 
 using Quorvel::Messages;
 using Quorvel::MessageKind;
@@ -29,13 +39,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Quorvel");
 const QString kPlacement = QStringLiteral("frmMain");
-
-QString withSlash(QString folder)
-{
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
 
 QString desktopSuffix(const QWidget *window)
 {
@@ -62,10 +65,8 @@ TfrmSpecFormMain::TfrmSpecFormMain(QWidget *parent)
     nmrTab_ = new QWidget;
     nmrTab_->setObjectName(QStringLiteral("TabSheet_NMR"));
     nmrTab_->setEnabled(false);
-    chnTab_ = new QWidget;
-    chnTab_->setObjectName(QStringLiteral("TabSheet_CHN"));
-    xpsTab_ = new QWidget;
-    xpsTab_->setObjectName(QStringLiteral("TabSheet_XPS"));
+    chnTab_ = new TCHNTab;
+    xpsTab_ = new TXPSTab;
     ui->PageControl1->addTab(msTab_, QStringLiteral("Mass Spectrometry"));
     ui->PageControl1->addTab(nmrTab_, QStringLiteral("NMR"));
     ui->PageControl1->addTab(chnTab_, QStringLiteral("CHN Elemental Analysis"));
@@ -74,18 +75,27 @@ TfrmSpecFormMain::TfrmSpecFormMain(QWidget *parent)
     ui->PageControl1->setTabEnabled(1, false);
     ui->PageControl1->setCurrentIndex(0);
 
-    const QString temp = qEnvironmentVariable("TEMP");
-    TempFolder = withSlash(temp.isEmpty() ? QDir::tempPath() : temp);
-    WorkFolder = TempFolder + QStringLiteral("QuorvelMS/");
-    QDir().mkpath(WorkFolder);
-    DesktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (DesktopFolder.isEmpty() || !QDir().mkpath(DesktopFolder)) {
-        DesktopFolder = TempFolder + QStringLiteral("QuorvelDesktop");
-        QDir().mkpath(DesktopFolder);
+    context_.TempFolder = Quorvel::PrivateFolder::UserTempFolder();
+    context_.WorkFolder = context_.TempFolder + QStringLiteral("QuorvelMS/");
+    Quorvel::PrivateFolder::Ensure(context_.WorkFolder);
+    context_.DesktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (context_.DesktopFolder.isEmpty() || !QDir().mkpath(context_.DesktopFolder)) {
+        context_.DesktopFolder = context_.TempFolder + QStringLiteral("QuorvelDesktop");
+        QDir().mkpath(context_.DesktopFolder);
     }
-    TemplateFileMS = Quorvel::ProgramFolder::DataFile(QStringLiteral("QuorvelMS_MS.fr3"));
-    TemplateFileCHN = Quorvel::ProgramFolder::DataFile(QStringLiteral("QuorvelMS_CHN.fr3"));
-    TemplateFileXPS = Quorvel::ProgramFolder::DataFile(QStringLiteral("QuorvelMS_XPS.fr3"));
+    context_.TemplateFileMS = Quorvel::ProgramFolder::DataFile(QStringLiteral("QuorvelMS_MS.fr3"));
+    context_.TemplateFileCHN = Quorvel::ProgramFolder::DataFile(QStringLiteral("QuorvelMS_CHN.fr3"));
+    context_.TemplateFileXPS = Quorvel::ProgramFolder::DataFile(QStringLiteral("QuorvelMS_XPS.fr3"));
+    issuing_ = std::make_unique<TFormIssuingService>(this, context_);
+    for (TSampleTab *tab : std::initializer_list<TSampleTab *>{msTab_, chnTab_, xpsTab_}) {
+        tab->SetContext(&context_);
+        tab->SetIssuingService(issuing_.get());
+    }
+    msTab_->SetCheckUser([this](const QString &name, const QString &nameID) {
+        bool valid = false;
+        CheckUser(name, nameID, valid);
+        return valid;
+    });
     const auto &site = Quorvel::SiteConfig::Instance();
     DefaultServerName = site.Value(QStringLiteral("Database"), QStringLiteral("Server"), QStringLiteral("localhost"));
     DefaultDatabaseName = site.Value(QStringLiteral("Database"), QStringLiteral("Database"), QStringLiteral("ZAL-DB"));
@@ -98,6 +108,7 @@ TfrmSpecFormMain::TfrmSpecFormMain(QWidget *parent)
     connect(ui->EditDatabase1, &QAction::triggered, this, [this] { EditDatabase1Click(); });
     connect(ui->EditProgramVersions1, &QAction::triggered, this, [this] { EditProgramVersions1Click(); });
     connect(ui->mnu_Administration, &QMenu::aboutToShow, this, [this] { mn_AdministrationClick(); });
+    history_ = std::make_unique<THistoryLink>(this, *issuing_, settings_, ui->MainMenu1);
 
     // The window scrolls as a whole on the wheel, wherever the pointer is.
     qApp->installEventFilter(this);
@@ -107,20 +118,26 @@ TfrmSpecFormMain::~TfrmSpecFormMain()
 {
     qApp->removeEventFilter(this);
     // Forms mailed during the run are not kept.
-    QDir work(WorkFolder);
-    if (WorkFolder.endsWith(QStringLiteral("QuorvelMS/")) && work.exists())
-        for (const QFileInfo &entry : work.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(entry.absoluteFilePath());
+    Quorvel::PrivateFolder::Clear(context_.WorkFolder);
 }
 
 void TfrmSpecFormMain::SetStartWindow(QWidget *window) { startWindow_ = window; }
 void TfrmSpecFormMain::SetSettingsDialog(QDialog *dialog) { settingsDialog_ = dialog; }
 void TfrmSpecFormMain::SetAboutBox(QDialog *dialog) { aboutBox_ = dialog; }
 void TfrmSpecFormMain::SetMemberEditor(IMemberEditor *editor) { memberEditor_ = editor; }
-void TfrmSpecFormMain::SetMailWindow(QWidget *window) { mailWindow_ = window; }
+void TfrmSpecFormMain::SetMailWindow(QWidget *window)
+{
+    mailWindow_ = window;
+    issuing_->SetMailWindow(qobject_cast<Quorvel::Mail::TfrmMailForm *>(window));
+}
+
 void TfrmSpecFormMain::SetLogonDialog(TQuorvelLogonDlg *dialog) { logonDialog_ = dialog; }
 void TfrmSpecFormMain::SetContactDialog(TfrmMissingInfo *dialog) { contactDialog_ = dialog; }
-void TfrmSpecFormMain::SetDatabaseSteps(TDatabaseSteps steps) { db_ = std::move(steps); }
+void TfrmSpecFormMain::SetDatabase(IQuorvelDatabase *database)
+{
+    database_ = database;
+    issuing_->SetDatabase(database);
+}
 
 void TfrmSpecFormMain::SetCommandLine(const QStringList &arguments)
 {
@@ -145,10 +162,11 @@ int TfrmSpecFormMain::execModal(QDialog *dialog)
     return result;
 }
 
-void TfrmSpecFormMain::requireStep(bool present, const char *name) const
+IQuorvelDatabase &TfrmSpecFormMain::database() const
 {
-    if (!present)
-        throw std::runtime_error(std::string("The database module offers no ") + name + ".");
+    if (!database_)
+        throw std::runtime_error("No database module is available.");
+    return *database_;
 }
 
 // ---- settings file ----
@@ -157,12 +175,14 @@ void TfrmSpecFormMain::ReadLocalSettings()
 {
     RememberedUserName.clear();
     RememberedUserID.clear();
-    if (settings_.ReadBool(kSection, QStringLiteral("FirstStart"), true)) {
+    // An unreadable value counts as its default and is written back, so a
+    // damaged file never stops the start.
+    if (settings_.ReadBoolOrRepair(kSection, QStringLiteral("FirstStart"), true)) {
         WriteUserSettings();
         WriteServerSettings(DefaultServerName, DefaultDatabaseName);
     } else {
         if (settings_.ValueExists(kSection, QStringLiteral("RemUser")))
-            RememberUser = settings_.ReadBool(kSection, QStringLiteral("RemUser"), false);
+            RememberUser = settings_.ReadBoolOrRepair(kSection, QStringLiteral("RemUser"), false);
         if (RememberUser) {
             if (settings_.ValueExists(kSection, QStringLiteral("StoredUserName")))
                 RememberedUserName = settings_.ReadString(kSection, QStringLiteral("StoredUserName"));
@@ -274,16 +294,11 @@ void TfrmSpecFormMain::RestorePlacement()
         if (!ok)
             return;
     }
-    QRect r(QPoint(v[0], v[1]), QSize(v[2] - v[0], v[3] - v[1]));
+    const QRect r(QPoint(v[0], v[1]), QSize(v[2] - v[0], v[3] - v[1]));
     if (r.width() <= 0 || r.height() <= 0)
         return;
     // A placement from a larger or another screen must not leave the window out of reach.
-    if (const QScreen *screen = this->screen()) {
-        const QRect avail = screen->availableGeometry();
-        if (!avail.intersects(r))
-            r.moveTopLeft(avail.topLeft());
-    }
-    setGeometry(r);
+    setGeometry(fittedToScreen(r));
     if (settings_.ReadInteger(kPlacement, QStringLiteral("ShowCmd"), 1) == 3 && isVisible())
         showMaximized();
 }
@@ -293,8 +308,24 @@ void TfrmSpecFormMain::RestorePlacement()
 void TfrmSpecFormMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (!event->spontaneous() && !formShown_)
+    if (!event->spontaneous() && !formShown_) {
+        resize(fittedToScreen(geometry()).size());
         FormShow();
+    }
+}
+
+// The window keeps its size where the screen allows; on a smaller screen it
+// fits the available area and its content scrolls.
+QRect TfrmSpecFormMain::fittedToScreen(const QRect &wanted) const
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return wanted;
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    // Before the window manager has framed the window its title bar is not known yet.
+    if (frame.isNull())
+        frame.setTop(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    return Quorvel::FitWindowGeometry(wanted, screen->availableGeometry(), frame);
 }
 
 void TfrmSpecFormMain::FormShow()
@@ -304,10 +335,10 @@ void TfrmSpecFormMain::FormShow()
     if (startWindow_)
         startWindow_->hide();
     SetupDataAndMode();
-    ProgramVersionText = QStringLiteral("Quorvel MS Version ") + Quorvel::VersionResource::Program().ToIVersion().FileVersion;
+    context_.ProgramVersionText = QStringLiteral("Quorvel MS Version ") + Quorvel::VersionResource::Program().ToIVersion().FileVersion;
     ui->PageControl1->setCurrentIndex(0);
 
-    if (InternalMode) {
+    if (context_.InternalMode) {
         if (logonDialog_)
             logonDialog_->CheckUserMethod = [this](const QString &name, const QString &nameID, bool &valid) {
                 CheckUser(name, nameID, valid);
@@ -329,8 +360,8 @@ void TfrmSpecFormMain::FormShow()
             }
         }
     } else {
-        const QString versions = QDir(DesktopFolder).filePath(QStringLiteral("QuorvelVersions")) + u'/';
-        if (db_.ReadExternalUser && db_.ReadExternalUser(versions, CurrentUser)) {
+        const QString versions = QDir(context_.DesktopFolder).filePath(QStringLiteral("QuorvelVersions")) + u'/';
+        if (database().ReadExternalUser(versions, context_.CurrentUser)) {
             ShowUserData();
         } else {
             ClearUserData();
@@ -339,9 +370,9 @@ void TfrmSpecFormMain::FormShow()
         }
     }
 
-    if (PracticalCourseMode)
+    if (context_.PracticalCourseMode)
         msTab_->ApplySampleReturnRule(TMSTab::SampleReturn::PracticalCourse);
-    else if (InternalMode)
+    else if (context_.InternalMode)
         msTab_->ApplySampleReturnRule(TMSTab::SampleReturn::Internal);
     else
         msTab_->ApplySampleReturnRule(TMSTab::SampleReturn::External);
@@ -351,14 +382,11 @@ void TfrmSpecFormMain::FormShow()
 
 void TfrmSpecFormMain::SetupDataAndMode()
 {
-    if (InternalMode) {
+    if (context_.InternalMode) {
         if (!ServerName.isEmpty() && !DatabaseName.isEmpty()) {
             try {
-                if (db_.SetServer) {
-                    db_.SetServer(ServerName, DatabaseName);
-                    if (memberEditor_)
-                        memberEditor_->OpenEditorConnection(ServerName, DatabaseName);
-                }
+                // The member editor connects only for administration.
+                database().SetServer(ServerName, DatabaseName);
             } catch (const Quorvel::OrderlyStopRequest &) {
                 throw;
             } catch (...) {
@@ -371,31 +399,37 @@ void TfrmSpecFormMain::SetupDataAndMode()
                            MessageKind::Error);
             ShowServerSettings();
         }
-        if (!db_.ConnectInstitute) {
+        if (!database_) {
             Messages::Show(QStringLiteral("Quorvel Connection Error"), QStringLiteral("No database module is available."),
                            MessageKind::Error);
             OrderlyStop::Request(QString(), QStringLiteral("Quorvel Connection Error"));
         }
-        if (!db_.ConnectInstitute())
+        if (!database_->ConnectInstitute())
             OrderlyStop::Request(QString(), QStringLiteral("Quorvel Connection Error"));
     } else {
-        if (!db_.OpenLocalDatabase || !db_.OpenLocalDatabase())
+        if (!database_ || !database_->OpenLocalDatabase())
             OrderlyStop::Request(QStringLiteral("Local Database not found. Program must exit!"), QStringLiteral("File not found!"));
     }
 
-    requireStep(bool(db_.LoadCatalogueLists), "catalogue loader");
-    db_.LoadCatalogueLists();
+    const Quorvel::TCatalogueLists catalogues = database().LoadCatalogueLists();
+    for (TSampleTab *tab : std::initializer_list<TSampleTab *>{msTab_, chnTab_, xpsTab_})
+        tab->SetCatalogues(catalogues);
 
     ui->PageControl1->setTabVisible(0, true);
     ui->PageControl1->setTabVisible(1, false);
-    ui->PageControl1->setTabVisible(2, InternalMode);
-    ui->PageControl1->setTabVisible(3, InternalMode);
+    ui->PageControl1->setTabVisible(2, context_.InternalMode);
+    ui->PageControl1->setTabVisible(3, context_.InternalMode);
 
-    const bool administration = AdminSwitch && InternalMode;
-    ui->mnu_Administration->menuAction()->setVisible(administration);
-    ui->ForgetRememberMe1->setVisible(InternalMode);
-    ui->Server1->setVisible(InternalMode);
+    ApplyAdministrationMenu();
+    ui->ForgetRememberMe1->setVisible(context_.InternalMode);
+    ui->Server1->setVisible(context_.InternalMode);
     ui->mnu_Settings->menuAction()->setVisible(true);
+}
+
+void TfrmSpecFormMain::ApplyAdministrationMenu()
+{
+    const bool administration = AdminSwitch && context_.InternalMode;
+    ui->mnu_Administration->menuAction()->setVisible(administration);
     emit AdministrationVisibilityChanged(administration);
 }
 
@@ -403,42 +437,40 @@ void TfrmSpecFormMain::SetupDataAndMode()
 
 void TfrmSpecFormMain::CheckUser(const QString &name, const QString &nameID, bool &valid)
 {
-    ContactDataChanged = false;
+    context_.ContactDataChanged = false;
     if (name.toUpper() == u"PRAKTIKUM") {
-        requireStep(bool(db_.FindSupervisor), "supervisor lookup");
-        CurrentUser = db_.FindSupervisor(nameID);
-        CurrentUser.Group = QStringLiteral("PRA");
-        CurrentUser.GroupLong = QStringLiteral("Praktikum");
+        context_.CurrentUser = database().FindSupervisor(nameID);
+        context_.CurrentUser.Group = QStringLiteral("PRA");
+        context_.CurrentUser.GroupLong = QStringLiteral("Praktikum");
     } else {
-        requireStep(bool(db_.FindMember), "member lookup");
-        CurrentUser = db_.FindMember(nameID, name);
+        context_.CurrentUser = database().FindMember(nameID, name);
     }
-    OriginalEMail = CurrentUser.EMail;
-    OriginalPhone = CurrentUser.Phone;
-    if (CurrentUser.ID <= 0) {
+    OriginalEMail = context_.CurrentUser.EMail;
+    OriginalPhone = context_.CurrentUser.Phone;
+    if (context_.CurrentUser.ID <= 0) {
         valid = false;
         if (CheckUserCalls + 1 < TQuorvelLogonDlg::MaxLogonAttempts)
             Messages::Show(QStringLiteral("Logon Error"), QStringLiteral("Logon incorrect! Please try again!"), MessageKind::Error);
         ClearUserData();
-    } else if (!CurrentUser.ExitDate.isEmpty()) {
+    } else if (!context_.CurrentUser.ExitDate.isEmpty()) {
         Messages::Show(QStringLiteral("Logon Error"), QStringLiteral("Logon expired! Please contact the OC department!"),
                        MessageKind::Error);
         valid = false;
     } else {
-        while (CurrentUser.EMail.isEmpty() || CurrentUser.Phone.isEmpty()) {
+        while (context_.CurrentUser.EMail.isEmpty() || context_.CurrentUser.Phone.isEmpty()) {
             if (!contactDialog_)
                 throw std::runtime_error("The contact data dialog is missing.");
-            contactDialog_->SetValues(CurrentUser.EMail, CurrentUser.Phone);
+            contactDialog_->SetValues(context_.CurrentUser.EMail, context_.CurrentUser.Phone);
             contactDialog_->SetCancelVisible(false);
-            contactDialog_->SetAskSupervisor(CurrentUser.Group == u"PRA");
+            contactDialog_->SetAskSupervisor(context_.CurrentUser.Group == u"PRA");
             execModal(contactDialog_);
-            if (CurrentUser.EMail.isEmpty() && !contactDialog_->EMail().isEmpty()) {
-                CurrentUser.EMail = contactDialog_->EMail();
-                ContactDataChanged = true;
+            if (context_.CurrentUser.EMail.isEmpty() && !contactDialog_->EMail().isEmpty()) {
+                context_.CurrentUser.EMail = contactDialog_->EMail();
+                context_.ContactDataChanged = true;
             }
-            if (CurrentUser.Phone.isEmpty() && !contactDialog_->Phone().isEmpty()) {
-                CurrentUser.Phone = contactDialog_->Phone();
-                ContactDataChanged = true;
+            if (context_.CurrentUser.Phone.isEmpty() && !contactDialog_->Phone().isEmpty()) {
+                context_.CurrentUser.Phone = contactDialog_->Phone();
+                context_.ContactDataChanged = true;
             }
         }
         ShowUserData();
@@ -449,23 +481,23 @@ void TfrmSpecFormMain::CheckUser(const QString &name, const QString &nameID, boo
 
 void TfrmSpecFormMain::ShowUserData()
 {
-    ui->lbl_eMail->setText(CurrentUser.EMail);
-    ui->lbl_Phone->setText(CurrentUser.Phone);
+    ui->lbl_eMail->setText(context_.CurrentUser.EMail);
+    ui->lbl_Phone->setText(context_.CurrentUser.Phone);
     for (QWidget *w : {static_cast<QWidget *>(ui->lbl_eMail), static_cast<QWidget *>(ui->lbl_Phone),
                        static_cast<QWidget *>(ui->lblEmaillbl), static_cast<QWidget *>(ui->lblPhonelbl)})
         w->setVisible(true);
-    ui->lblGroup->setText(CurrentUser.GroupLong);
-    ui->lblName->setText(CurrentUser.FirstName + u' ' + CurrentUser.Surname);
+    ui->lblGroup->setText(context_.CurrentUser.GroupLong);
+    ui->lblName->setText(context_.CurrentUser.FirstName + u' ' + context_.CurrentUser.Surname);
     ui->lblGroup->setVisible(true);
     ui->lblName->setVisible(true);
-    ui->lbl_LastSpec->setText(InternalMode ? CurrentUser.LastMS : QString());
-    ui->lbl_LastSpec->setVisible(InternalMode);
-    ui->lbl_ExpTitle->setVisible(InternalMode);
+    ui->lbl_LastSpec->setText(context_.InternalMode ? context_.CurrentUser.LastMS : QString());
+    ui->lbl_LastSpec->setVisible(context_.InternalMode);
+    ui->lbl_ExpTitle->setVisible(context_.InternalMode);
     // The sample names start with the NameID; the tabs that carry a sample
     // name field get the prefix.
     for (const char *field : {"ed_SampleNameMS", "ed_SampleNameCHN", "ed_SampleNameXPS"})
         if (auto *edit = findChild<QLineEdit *>(QLatin1String(field)))
-            edit->setText(CurrentUser.NameID + u'-');
+            edit->setText(context_.CurrentUser.NameID + u'-');
 }
 
 void TfrmSpecFormMain::ClearUserData()
@@ -496,18 +528,18 @@ void TfrmSpecFormMain::EditContactData1Click()
         return;
     contactDialog_->OriginalEMail = OriginalEMail;
     contactDialog_->OriginalPhone = OriginalPhone;
-    contactDialog_->SetValues(CurrentUser.EMail, CurrentUser.Phone);
+    contactDialog_->SetValues(context_.CurrentUser.EMail, context_.CurrentUser.Phone);
     contactDialog_->SetCancelVisible(true);
-    contactDialog_->SetAskSupervisor(CurrentUser.Group == u"PRA");
+    contactDialog_->SetAskSupervisor(context_.CurrentUser.Group == u"PRA");
     if (execModal(contactDialog_) == QDialog::Accepted && contactDialog_->ContactChanged) {
-        CurrentUser.EMail = contactDialog_->EMail();
-        CurrentUser.Phone = contactDialog_->Phone();
-        ContactDataChanged = true;
+        context_.CurrentUser.EMail = contactDialog_->EMail();
+        context_.CurrentUser.Phone = contactDialog_->Phone();
+        context_.ContactDataChanged = true;
     } else {
-        ContactDataChanged = false;
+        context_.ContactDataChanged = false;
     }
-    ui->lbl_eMail->setText(CurrentUser.EMail);
-    ui->lbl_Phone->setText(CurrentUser.Phone);
+    ui->lbl_eMail->setText(context_.CurrentUser.EMail);
+    ui->lbl_Phone->setText(context_.CurrentUser.Phone);
     for (QWidget *w : {ui->lbl_eMail, ui->lbl_Phone, ui->lblEmaillbl, ui->lblPhonelbl})
         w->setVisible(true);
 }
@@ -570,8 +602,8 @@ void TfrmSpecFormMain::closeEvent(QCloseEvent *event)
         Messages::Show(QStringLiteral("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
     }
     emit HideTrayIconRequested();
-    if (db_.CloseAll)
-        db_.CloseAll();
+    if (database_)
+        database_->CloseAll();
     event->accept();
     emit ProcessEndRequested();
 }

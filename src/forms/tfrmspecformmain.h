@@ -1,8 +1,7 @@
 #pragma once
 
-#include "tdatabasesteps.h"
 #include "tinifile.h"
-#include "tuser.h"
+#include "tusercontext.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -12,7 +11,12 @@
 class QDialog;
 class QTabWidget;
 class IMemberEditor;
+class IQuorvelDatabase;
+class TCHNTab;
+class TFormIssuingService;
+class THistoryLink;
 class TMSTab;
+class TXPSTab;
 class TQuorvelLogonDlg;
 class TfrmMissingInfo;
 
@@ -20,9 +24,10 @@ namespace Ui {
 class TfrmSpecFormMain;
 }
 
-// The main window: user data on top, one tab page per analysis below. It
-// keeps what the tabs share (user record, mode flags, folders, settings) and
-// runs the start-up steps when it is shown and the close sequence.
+// The main window: user data on top, one tab page per analysis below. It is
+// the frame that composes the tabs, hands them the user context and the
+// issuing service, and runs the start-up steps when it is shown and the close
+// sequence.
 class TfrmSpecFormMain : public QMainWindow
 {
     Q_OBJECT
@@ -36,10 +41,12 @@ public:
     void SetSettingsDialog(QDialog *dialog); // fields found by "edServer", "edDBName"
     void SetAboutBox(QDialog *dialog);
     void SetMemberEditor(IMemberEditor *editor);
-    void SetMailWindow(QWidget *window); // its "Busy" property refuses the close
+    // Its "Busy" property refuses the close; a mail window of the mail layer
+    // also sends the issued forms.
+    void SetMailWindow(QWidget *window);
     void SetLogonDialog(TQuorvelLogonDlg *dialog);
     void SetContactDialog(TfrmMissingInfo *dialog);
-    void SetDatabaseSteps(TDatabaseSteps steps);
+    void SetDatabase(IQuorvelDatabase *database);
     // Compares every parameter with "admin" (exact case).
     void SetCommandLine(const QStringList &arguments);
 
@@ -47,14 +54,11 @@ public:
     std::function<void()> AdministrationHandler;
     std::function<void()> EditProgramVersionsHandler;
 
-    // State shared by the tabs.
-    QString ProgramVersionText;
-    QString TempFolder;
-    QString WorkFolder;
-    QString DesktopFolder;
-    QString TemplateFileMS;
-    QString TemplateFileCHN;
-    QString TemplateFileXPS;
+    // What the tabs share: the user, the mode flags and the folders.
+    TUserContext &Context() { return context_; }
+    const TUserContext &Context() const { return context_; }
+
+    // The window's own settings state.
     QString DefaultServerName;
     QString DefaultDatabaseName;
     bool RememberUser = false;
@@ -63,10 +67,6 @@ public:
     QString ServerName;
     QString DatabaseName;
     bool AdminSwitch = false;
-    bool InternalMode = false;
-    bool PracticalCourseMode = false;
-    bool ContactDataChanged = false;
-    Quorvel::TUser CurrentUser;
     QString OriginalEMail;
     QString OriginalPhone;
     static int CheckUserCalls;
@@ -99,9 +99,15 @@ public:
     void EditProgramVersions1Click();
     void mn_AdministrationClick();
     void SetAdministrationItemsEnabled(bool enabled);
+    // Shows "Administration" (main and tray menu) exactly for AdminSwitch in
+    // internal use.
+    void ApplyAdministrationMenu();
     void FormMouseWheel(int wheelDelta);
 
     TMSTab *MSTab() const { return msTab_; }
+    TCHNTab *CHNTab() const { return chnTab_; }
+    TXPSTab *XPSTab() const { return xpsTab_; }
+    TFormIssuingService &IssuingService() { return *issuing_; }
     QTabWidget *PageControl() const;
     bool AdministrationVisible() const;
 
@@ -120,14 +126,18 @@ protected:
 private:
     int execModal(QDialog *dialog);
     bool EditServerSettings(QString &server, QString &database);
-    void requireStep(bool present, const char *name) const;
+    IQuorvelDatabase &database() const;
+    QRect fittedToScreen(const QRect &wanted) const;
 
     std::unique_ptr<Ui::TfrmSpecFormMain> ui;
     Quorvel::TIniFile settings_;
+    TUserContext context_;
     TMSTab *msTab_ = nullptr;
     QWidget *nmrTab_ = nullptr;
-    QWidget *chnTab_ = nullptr;
-    QWidget *xpsTab_ = nullptr;
+    TCHNTab *chnTab_ = nullptr;
+    TXPSTab *xpsTab_ = nullptr;
+    std::unique_ptr<TFormIssuingService> issuing_;
+    std::unique_ptr<THistoryLink> history_; // after issuing_: it goes first
     QPointer<QWidget> startWindow_;
     QPointer<QDialog> settingsDialog_;
     QPointer<QDialog> aboutBox_;
@@ -135,6 +145,6 @@ private:
     QPointer<QWidget> mailWindow_;
     QPointer<TQuorvelLogonDlg> logonDialog_;
     QPointer<TfrmMissingInfo> contactDialog_;
-    TDatabaseSteps db_;
+    IQuorvelDatabase *database_ = nullptr;
     bool formShown_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ui_tfrmstructinfo.h"
 
+#include <QEvent>
 #include <QShowEvent>
 
 TfrmStructInfo::TfrmStructInfo(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmStructInfo>())
@@ -13,6 +14,15 @@ TfrmStructInfo::TfrmStructInfo(QWidget *parent) : QDialog(parent), ui(std::make_
     connect(ui->mzValue, &QLineEdit::textChanged, this, [this] { mzValueChange(); });
     connect(ui->BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    // The long acknowledgement wraps in a label; clicking it ticks the box.
+    ui->lblUnderstand->installEventFilter(this);
+}
+
+bool TfrmStructInfo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->lblUnderstand && event->type() == QEvent::MouseButtonRelease)
+        ui->cbUnderstand->toggle();
+    return QDialog::eventFilter(watched, event);
 }
 
 TfrmStructInfo::~TfrmStructInfo() = default;

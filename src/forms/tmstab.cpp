@@ -1,20 +1,206 @@
 #include "tmstab.h"
 
+#include "formuladisplay.h"
+#include "messages.h"
+#include "pendingstop.h"
+#include "tcataloguelists.h"
+#include "tchecklist.h"
+#include "tfieldexit.h"
+#include "tformissuingservice.h"
+#include "tformula.h"
+#include "tfrmgcprep.h"
+#include "tfrmpublicationrequest.h"
+#include "tfrmstructinfo.h"
+#include "tinputmarks.h"
+#include "tisotopepattern.h"
+#include "tisotopepatternview.h"
+#include "tnumbervalidator.h"
+#include "treactionscheme.h"
+#include "tsamplenamefield.h"
+#include "tsamplerules.h"
+#include "tusercontext.h"
 #include "ui_tmstab.h"
 
-TMSTab::TMSTab(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TMSTab>())
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QSignalBlocker>
+
+using Quorvel::MessageKind;
+using Quorvel::Messages;
+using Quorvel::Issuing::TFormData;
+using Quorvel::Issuing::TFormKind;
+using Quorvel::Issuing::TSampleRules;
+
+namespace {
+
+const QString ReturnHint = QStringLiteral("Check, if you need the sample to be returned. Otherwise it will be disposed "
+                                          "after the measurement. (Not available for external users and practical courses.)");
+const QString FormulaLabel = QStringLiteral("Empirical Formula");
+const QString FormulaLabelHint = QStringLiteral("E.g. C12H22O11, interpretation is case sensitive!");
+const QString WeightLabel = QStringLiteral("Approx. Molecular Weight");
+const QString WeightLabelHint = QStringLiteral("Only if you don't know the Empirical Formula!");
+const QString UnusableSolventText = QStringLiteral("High boiling solvents like DMF or DMSO are not feasible for MS!");
+const QString MethanolCaption = QStringLiteral("Methanol");
+constexpr int MethanolStable = 0;
+
+// A formula the MS form can carry: it parses and has at least one atom.
+bool parseUsable(MS::TFormula &formula, const QString &text)
+{
+    return formula.Parse(text) && !formula.FormulaText().isEmpty();
+}
+
+void keepSpaceWhenHidden(std::initializer_list<QWidget *> widgets)
+{
+    for (QWidget *widget : widgets) {
+        QSizePolicy policy = widget->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        widget->setSizePolicy(policy);
+    }
+}
+
+} // namespace
+
+TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TMSTab>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TabSheet_MS"));
+
+    sampleName_ = new TSampleNameField(ui->ed_SampleNameMS, 20,
+                                       [this] { return context_ ? context_->CurrentUser.NameID : QString(); });
+    const QString classLimit = TSampleRules::ClassLimitText();
+    tox_ = new TCheckList(ui->clb_Tox, TSampleRules::ClassLimit, classLimit);
+    prop_ = new TCheckList(ui->clb_Prop, TSampleRules::ClassLimit, classLimit);
+    solvents_ = new TCheckList(ui->clb_Solvent, 4, classLimit);
+    dissolvedIn_ = new TCheckList(ui->clb_Dissolvedin, 2, QStringLiteral("Not more than 2 selection allowed!"));
+    requests_ = new TCheckList(ui->clb_Request, 1, QStringLiteral("In this case only one selection allowed!"));
+    methods_ = new TCheckList(ui->clb_MSMethod, 2, QStringLiteral("Not more than 2 selections allowed!"), false);
+    separations_ = new TCheckList(ui->clb_Separation, 1, QStringLiteral("Not more than 1 selection allowed!"), false);
+
+    meoh_ = new QButtonGroup(this);
+    meoh_->addButton(ui->rgMeOH_Item0, 0);
+    meoh_->addButton(ui->rgMeOH_Item1, 1);
+    meoh_->addButton(ui->rgMeOH_Item2, 2);
+
     ui->edFormula->setToolTip(QStringLiteral("enter empirical formula; parenthesis are allowed, i.e. '(C12H22O11)2'\n"
                                              "enter ^ and isotope no for special isotopes"));
-    ui->lblFormula->setToolTip(QStringLiteral("E.g. C12H22O11, interpretation is case sensitive!"));
+    ui->lblFormula->setToolTip(FormulaLabelHint);
+    ui->le_Comment->setToolTip(QStringLiteral("Hints and infos for the MS operator can be given here.\r\nIf you have "
+                                              "special wishes they should be discussed prior to sample delivery!"));
+    ui->img_Preview->setToolTip(QStringLiteral("Paste your complete reaction scheme (e.g. from ChemSketch,\r\nIsisDraw, "
+                                               "ChemDraw) with reactands, formulae, masses here."));
+    ui->ve_MeltBoil->setValidator(new TNumberValidator(0, -99, 999, ui->ve_MeltBoil));
+    ui->ve_Pressure->setValidator(new TNumberValidator(0, 0, 9999, ui->ve_Pressure));
+    ui->ve_Conc->setValidator(new TNumberValidator(2, 0, 100, ui->ve_Conc));
+    ui->cb_MeltBoil->setCurrentIndex(-1);
+    // The isotope pattern of the formula beside the masses; the form does not show it.
+    pattern_ = new TIsotopePatternView(this);
+    ui->layoutIdentity->addWidget(pattern_, 0, 4, 3, 1);
+    keepSpaceWhenHidden({pattern_, ui->edMonoMassIUPAC, ui->edMonoMassLowest, ui->lblMonoMassIUPAC, ui->lblMonoMassLowest,
+                         ui->ve_MeltBoil, ui->lbl_Temp, ui->ve_Pressure, ui->lbl_Pressure, ui->lbl_Dissolved,
+                         ui->clb_Dissolvedin, ui->lbl_Conc, ui->ve_Conc, ui->lbl_mgML, ui->lblChroParams,
+                         ui->ed_ChroParams});
+    SetPreparationPage(QString());
+    setInitialMarks();
+    connectHandlers();
+    for (QWidget *watched : {static_cast<QWidget *>(ui->edFormula), static_cast<QWidget *>(ui->clb_Request),
+                             static_cast<QWidget *>(ui->clb_Separation), static_cast<QWidget *>(ui->img_Preview)})
+        watched->installEventFilter(this);
 }
 
 TMSTab::~TMSTab() = default;
 
+void TMSTab::setInitialMarks()
+{
+    TInputMarks::MarkText(ui->lblFormula, true);
+    for (QWidget *combo : {ui->cb_Purification, ui->cb_MeltBoil})
+        TInputMarks::MarkBackground(combo, true);
+    TInputMarks::MarkText(ui->lblPurification, true);
+    TInputMarks::MarkText(ui->lblMeltBoil, true);
+    TInputMarks::MarkArea(ui->rgMeOH, true);
+    TInputMarks::MarkBackground(ui->ve_Conc, true);
+    TInputMarks::MarkBackground(ui->ed_ChroParams, true);
+    // The masses are results, not input.
+    for (QLineEdit *mass : {ui->edMonoMassIUPAC, ui->edMonoMassLowest}) {
+        QPalette palette = mass->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window).darker(106));
+        mass->setPalette(palette);
+    }
+}
+
+void TMSTab::connectHandlers()
+{
+    connect(sampleName_, &TSampleNameField::Changed, this, &TMSTab::UpdateMSButton);
+    for (TCheckList *list : {tox_, prop_, dissolvedIn_})
+        connect(list, &TCheckList::Changed, this, &TMSTab::UpdateMSButton);
+    connect(solvents_, &TCheckList::Changed, this, &TMSTab::clb_SolventClickCheck);
+    connect(requests_, &TCheckList::Changed, this, &TMSTab::clb_RequestClickCheck);
+    connect(methods_, &TCheckList::Changed, this, &TMSTab::clb_MSMethodClickCheck);
+    connect(separations_, &TCheckList::Changed, this, &TMSTab::clb_SeparationClickCheck);
+    connect(ui->cbPracticalCourse_MS, &QCheckBox::toggled, this, &TMSTab::cbPracticalCourse_MSClick);
+    connect(ui->cbUnknownFormula, &QCheckBox::toggled, this, &TMSTab::cbUnknownFormulaClick);
+    connect(ui->cb_Purification, &QComboBox::currentIndexChanged, this, &TMSTab::cb_PurificationChange);
+    connect(ui->cb_MeltBoil, &QComboBox::currentIndexChanged, this, &TMSTab::cb_MeltBoilChange);
+    connect(meoh_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            rgMeOHClick();
+    });
+    connect(ui->cb_Dissolved, &QCheckBox::toggled, this, &TMSTab::cb_DissolvedClick);
+    connect(ui->ve_Conc, &QLineEdit::textChanged, this, &TMSTab::ve_ConcChange);
+    connect(ui->ed_ChroParams, &QLineEdit::textChanged, this, &TMSTab::ed_ChroParamsChange);
+    connect(ui->le_Comment, &QLineEdit::textChanged, this, &TMSTab::le_CommentChange);
+    connect(ui->btn_InsertFromClipboard, &QPushButton::clicked, this, &TMSTab::btn_InsertFromClipboardClick);
+    connect(ui->btn_ClearScheme, &QPushButton::clicked, this, &TMSTab::btn_ClearSchemeClick);
+    connect(ui->btnMS, &QPushButton::clicked, this, &TMSTab::btnMSClick);
+}
+
+void TMSTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
+{
+    tox_->SetItems(lists.Toxicity);
+    prop_->SetItems(lists.Properties);
+    const QStringList solventCaptions = TMSRequestPanel::SolventCaptions(lists.MSSolvents);
+    const QList<bool> unusable = TMSRequestPanel::UnusableSolvents(lists.MSSolvents);
+    for (TCheckList *list : {solvents_, dissolvedIn_}) {
+        list->SetRefusedRows(unusable, UnusableSolventText);
+        list->SetItems(solventCaptions);
+    }
+    {
+        const QSignalBlocker blocker(ui->cb_Purification);
+        ui->cb_Purification->clear();
+        ui->cb_Purification->addItems(lists.Purification);
+        ui->cb_Purification->setCurrentIndex(-1);
+    }
+    cb_PurificationChange();
+    panel_.SetCatalogues(lists.MSRequests, lists.MSMethods, lists.MSSeparations);
+    requests_->SetItems(panel_.RequestCaptions());
+    methods_->SetItems(panel_.MethodCaptions());
+    separations_->SetItems(panel_.SeparationCaptions());
+}
+
+void TMSTab::SetRequestDialogs(TfrmPublicationRequest *publication, TfrmStructInfo *structInfo, TfrmGCPrep *gcPrep)
+{
+    publicationDialog_ = publication;
+    structInfoDialog_ = structInfo;
+    gcPrepDialog_ = gcPrep;
+}
+
+void TMSTab::SetPreparationPage(const QString &url)
+{
+    const QString caption =
+        QStringLiteral("Instructions for Sample Preparation (depending on  ionization/separation method)");
+    ui->JvLabel1->setText(url.isEmpty() ? caption.toHtmlEscaped()
+                                        : QStringLiteral("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(),
+                                                                                       caption.toHtmlEscaped()));
+    ui->JvLabel1->setToolTip(url);
+}
+
 void TMSTab::ApplySampleReturnRule(SampleReturn rule)
 {
+    // The practical-course switch looks members up in the institute database.
+    ui->cbPracticalCourse_MS->setVisible(rule != SampleReturn::External);
     switch (rule) {
     case SampleReturn::PracticalCourse:
         ui->cbSampleReturn->setVisible(false);
@@ -33,4 +219,361 @@ void TMSTab::ApplySampleReturnRule(SampleReturn rule)
         ui->lblNoSampleReturn->setToolTip(QStringLiteral("No sample return available for external users!"));
         break;
     }
+}
+
+bool TMSTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (TFieldExit::IsExit(event)) {
+        if (watched == ui->edFormula)
+            edFormulaExit();
+        else if (watched == ui->clb_Request)
+            clb_RequestExit();
+        else if (watched == ui->clb_Separation)
+            clb_SeparationExit();
+    } else if (watched == ui->img_Preview && event->type() == QEvent::Resize) {
+        showScheme();
+    }
+    return TSampleTab::eventFilter(watched, event);
+}
+
+// ---- sample data ----
+
+void TMSTab::UpdateMSButton()
+{
+    const bool classesGiven = !tox_->SelectionText().isEmpty() && !prop_->SelectionText().isEmpty()
+                              && !solvents_->SelectionText().isEmpty();
+    const bool nameGiven = ui->ed_SampleNameMS->text().size() > 4;
+    const bool handlingGiven = ui->cb_MeltBoil->currentIndex() >= 0 && ui->cb_Purification->currentIndex() >= 0;
+    const bool dissolvedGiven =
+        !ui->cb_Dissolved->isChecked() || (!dissolvedIn_->SelectionText().isEmpty() && concentration() > 0);
+    const bool separationGiven = !separationChosen_ || !ui->ed_ChroParams->text().isEmpty();
+    ui->btnMS->setEnabled(classesGiven && nameGiven && handlingGiven && formulaValid_ && panel_.RequestComplete()
+                          && meoh_->checkedId() >= 0 && dissolvedGiven && separationGiven);
+}
+
+void TMSTab::cbPracticalCourse_MSClick()
+{
+    if (!context_)
+        return;
+    if (ui->cbPracticalCourse_MS->isChecked()) {
+        savedUser_ = context_->CurrentUser;
+        context_->PracticalCourseMode = true;
+        if (checkUser_)
+            checkUser_(QStringLiteral("PRAKTIKUM"), context_->CurrentUser.NameID);
+        ApplySampleReturnRule(SampleReturn::PracticalCourse);
+    } else {
+        context_->PracticalCourseMode = false;
+        if (checkUser_)
+            checkUser_(savedUser_.Surname, savedUser_.NameID);
+        ui->cbSampleReturn->setChecked(false);
+        ui->cbSampleReturn->setVisible(true);
+        ui->lblNoSampleReturn->setVisible(false);
+        ui->lblNoSampleReturn->setToolTip(ReturnHint);
+    }
+    UpdateMSButton();
+}
+
+void TMSTab::edFormulaExit()
+{
+    MS::TFormula formula;
+    formulaValid_ = false;
+    const QString text = ui->edFormula->text();
+    if (text.isEmpty()) {
+        clearFormulaResult();
+    } else if (ui->cbUnknownFormula->isChecked()) {
+        TInputMarks::MarkText(ui->lblFormula, false);
+        if (parseUsable(formula, text)) {
+            // A real formula after all: back to formula mode, which evaluates
+            // the field once more.
+            ui->cbUnknownFormula->setChecked(false);
+        } else {
+            formulaText_ = text;
+            formulaValid_ = true;
+        }
+    } else if (parseUsable(formula, text)) {
+        formulaText_ = formula.FormulaText();
+        massLowest_ = float(formula.MonoMassLowest());
+        massIUPAC_ = float(formula.MonoMassIUPAC());
+        ui->edMonoMassLowest->setText(MS::FormulaDisplay::MassText(double(massLowest_)));
+        ui->edMonoMassIUPAC->setText(MS::FormulaDisplay::MassText(double(massIUPAC_)));
+        pattern_->SetPeaks(MS::TIsotopePattern::Calculate(formula), formula.Charge != 0);
+        formulaValid_ = true;
+        TInputMarks::MarkText(ui->lblFormula, false);
+    } else {
+        clearFormulaResult();
+    }
+    if (context_)
+        context_->FormulaText = formulaText_;
+    UpdateMSButton();
+}
+
+void TMSTab::clearFormulaResult()
+{
+    formulaText_.clear();
+    ui->edMonoMassLowest->clear();
+    ui->edMonoMassIUPAC->clear();
+    pattern_->Clear();
+    massLowest_ = 0;
+    massIUPAC_ = 0;
+    formulaValid_ = false;
+    TInputMarks::MarkText(ui->lblFormula, true);
+}
+
+void TMSTab::cbUnknownFormulaClick()
+{
+    const bool unknown = ui->cbUnknownFormula->isChecked();
+    for (QWidget *mass : {static_cast<QWidget *>(ui->edMonoMassLowest), static_cast<QWidget *>(ui->edMonoMassIUPAC),
+                          static_cast<QWidget *>(ui->lblMonoMassLowest), static_cast<QWidget *>(ui->lblMonoMassIUPAC),
+                          static_cast<QWidget *>(pattern_)})
+        mass->setVisible(!unknown);
+    ui->lblFormula->setText(unknown ? WeightLabel : FormulaLabel);
+    ui->lblFormula->setToolTip(unknown ? WeightLabelHint : FormulaLabelHint);
+    edFormulaExit();
+}
+
+void TMSTab::cb_PurificationChange()
+{
+    const bool missing = ui->cb_Purification->currentIndex() < 0;
+    TInputMarks::MarkBackground(ui->cb_Purification, missing);
+    TInputMarks::MarkText(ui->lblPurification, missing);
+    UpdateMSButton();
+}
+
+void TMSTab::cb_MeltBoilChange()
+{
+    const int choice = ui->cb_MeltBoil->currentIndex(); // don't know, melting point, boiling point
+    ui->ve_MeltBoil->setVisible(choice == 1 || choice == 2);
+    ui->lbl_Temp->setVisible(choice == 1 || choice == 2);
+    ui->ve_Pressure->setVisible(choice == 2);
+    ui->lbl_Pressure->setVisible(choice == 2);
+    TInputMarks::MarkBackground(ui->cb_MeltBoil, false);
+    TInputMarks::MarkText(ui->lblMeltBoil, false);
+    UpdateMSButton();
+}
+
+int TMSTab::methanolSolventRow() const
+{
+    const QStringList captions = solvents_->Captions();
+    for (int row = 0; row < captions.size(); ++row)
+        if (captions.at(row).contains(MethanolCaption, Qt::CaseSensitive))
+            return row;
+    return -1;
+}
+
+void TMSTab::rgMeOHClick()
+{
+    TInputMarks::MarkArea(ui->rgMeOH, false);
+    const int methanol = methanolSolventRow();
+    if (methanol >= 0)
+        solvents_->SetChecked(methanol, meoh_->checkedId() == MethanolStable);
+    clb_SolventClickCheck();
+}
+
+void TMSTab::clb_SolventClickCheck()
+{
+    if (solvents_->SelectionText().contains(MethanolCaption, Qt::CaseSensitive))
+        meoh_->button(MethanolStable)->setChecked(true);
+    UpdateMSButton();
+}
+
+void TMSTab::cb_DissolvedClick()
+{
+    const bool dissolved = ui->cb_Dissolved->isChecked();
+    for (QWidget *widget : {static_cast<QWidget *>(ui->lbl_Dissolved), static_cast<QWidget *>(ui->clb_Dissolvedin),
+                            static_cast<QWidget *>(ui->lbl_Conc), static_cast<QWidget *>(ui->ve_Conc),
+                            static_cast<QWidget *>(ui->lbl_mgML)})
+        widget->setVisible(dissolved);
+    UpdateMSButton();
+}
+
+double TMSTab::concentration() const
+{
+    return TNumberValidator::Value(ui->ve_Conc->text());
+}
+
+void TMSTab::ve_ConcChange()
+{
+    TInputMarks::MarkBackground(ui->ve_Conc, !(concentration() > 0));
+    UpdateMSButton();
+}
+
+// ---- analytical requirements ----
+
+bool TMSTab::commentEmpty() const
+{
+    return ui->le_Comment->text().isEmpty();
+}
+
+void TMSTab::SetCommentRequired(bool required)
+{
+    TInputMarks::MarkBackground(ui->le_Comment, required && commentEmpty());
+}
+
+void TMSTab::clb_RequestClickCheck()
+{
+    const QList<int> rows = requests_->CheckedRows();
+    panel_.RequestChecked(rows, commentEmpty());
+    ui->ReqInfo->setPlainText(panel_.RequestInfo(rows));
+    SetCommentRequired(panel_.CommentRequired());
+    UpdateMSButton();
+}
+
+void TMSTab::clb_RequestExit()
+{
+    for (int row : requests_->CheckedRows()) {
+        switch (panel_.FollowUp(row)) {
+        case TMSRequestPanel::TFollowUp::Publication:
+            askPublicationClass();
+            break;
+        case TMSRequestPanel::TFollowUp::StructuralInformation:
+            askStructuralInformation();
+            break;
+        case TMSRequestPanel::TFollowUp::None:
+            break;
+        }
+    }
+    UpdateMSButton();
+}
+
+void TMSTab::askPublicationClass()
+{
+    if (!publicationDialog_)
+        return;
+    const int result = execCentred(publicationDialog_);
+    if (result == QDialog::Accepted && publicationDialog_->ItemIndex() >= 0) {
+        panel_.PublicationClassChosen(publicationDialog_->ItemIndex(), commentEmpty());
+        SetCommentRequired(panel_.CommentRequired());
+    } else if (!Quorvel::PendingStop::IsSet()) {
+        // Escaped without a classification: the request is not made.
+        clearRequests();
+    }
+}
+
+void TMSTab::askStructuralInformation()
+{
+    if (!structInfoDialog_)
+        return;
+    if (execCentred(structInfoDialog_) == QDialog::Accepted)
+        panel_.StructuralInformationGiven(structInfoDialog_->MzText());
+    else if (!Quorvel::PendingStop::IsSet())
+        clearRequests();
+}
+
+void TMSTab::clearRequests()
+{
+    requests_->UncheckAll();
+}
+
+void TMSTab::le_CommentChange()
+{
+    SetCommentRequired(panel_.CommentRequired());
+    clb_RequestClickCheck();
+}
+
+void TMSTab::clb_MSMethodClickCheck()
+{
+    ui->MethodInfo->setPlainText(panel_.MethodInfo(methods_->CheckedRows()));
+}
+
+void TMSTab::clb_SeparationClickCheck()
+{
+    const TMSRequestPanel::TSeparationChoice choice = panel_.Separation(separations_->CheckedRows());
+    ui->SeparationInfo->setPlainText(choice.Info);
+    if (choice.Chosen)
+        ui->ed_ChroParams->setToolTip(choice.Hint);
+    ui->lblChroParams->setToolTip(choice.Hint);
+    ui->lblChroParams->setText(choice.Label);
+    separationChosen_ = choice.Chosen;
+    ui->lblChroParams->setVisible(separationChosen_);
+    ui->ed_ChroParams->setVisible(separationChosen_);
+    ed_ChroParamsChange();
+}
+
+void TMSTab::clb_SeparationExit()
+{
+    for (int row : separations_->CheckedRows())
+        if (TMSRequestPanel::IsGasChromatography(row) && gcPrepDialog_)
+            execCentred(gcPrepDialog_);
+}
+
+void TMSTab::ed_ChroParamsChange()
+{
+    TInputMarks::MarkBackground(ui->ed_ChroParams, ui->ed_ChroParams->text().isEmpty());
+    UpdateMSButton();
+}
+
+int TMSTab::execCentred(QDialog *dialog)
+{
+    const QRect frame = window()->frameGeometry();
+    dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    return dialog->exec();
+}
+
+// ---- reaction scheme and form ----
+
+void TMSTab::btn_InsertFromClipboardClick()
+{
+    btn_ClearSchemeClick();
+    const auto scheme = TReactionScheme::FromMimeData(QGuiApplication::clipboard()->mimeData());
+    if (!scheme) {
+        Messages::Show(QStringLiteral("Clipboard Error"), QStringLiteral("Desired format not found!"), MessageKind::Error);
+        return;
+    }
+    scheme_ = *scheme;
+    showScheme();
+}
+
+void TMSTab::btn_ClearSchemeClick()
+{
+    scheme_ = QImage();
+    ui->img_Preview->clear();
+}
+
+void TMSTab::showScheme()
+{
+    if (scheme_.isNull())
+        return;
+    const QSize room = ui->img_Preview->contentsRect().size();
+    ui->img_Preview->setPixmap(
+        QPixmap::fromImage(scheme_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+TFormData TMSTab::FormData() const
+{
+    TFormData data;
+    data.Kind = TFormKind::MS;
+    Quorvel::Issuing::TMSSample &ms = data.MS;
+    ms.SampleName = ui->ed_SampleNameMS->text();
+    ms.SampleReturn = ui->cbSampleReturn->isChecked();
+    ms.Formula = formulaText_;
+    ms.UnknownFormula = ui->cbUnknownFormula->isChecked();
+    ms.MonoMassIUPAC = ui->edMonoMassIUPAC->text();
+    ms.MonoMassLowest = ui->edMonoMassLowest->text();
+    ms.Toxicity = tox_->SelectionText();
+    ms.Properties = prop_->SelectionText();
+    if (ui->cb_Purification->currentIndex() >= 0)
+        ms.Purification = ui->cb_Purification->currentText();
+    if (ui->cb_MeltBoil->currentIndex() >= 0)
+        ms.MeltBoil = ui->cb_MeltBoil->currentText();
+    ms.MeltBoilValue = ui->ve_MeltBoil->text();
+    ms.Pressure = ui->ve_Pressure->text();
+    ms.Solvents = solvents_->SelectionText();
+    ms.Dissolved = ui->cb_Dissolved->isChecked();
+    ms.DissolvedIn = dissolvedIn_->SelectionText();
+    ms.Concentration = ui->ve_Conc->text();
+    ms.MeOH = meoh_->checkedId();
+    ms.Request = panel_.RequestText();
+    ms.Methods = panel_.MethodsText(methods_->CheckedRows());
+    ms.Separation = panel_.Separation(separations_->CheckedRows()).Text;
+    ms.ChroParams = ui->ed_ChroParams->text();
+    ms.Comment = ui->le_Comment->text();
+    ms.Scheme = scheme_;
+    return data;
+}
+
+void TMSTab::btnMSClick()
+{
+    // The tab keeps everything: the user may change one input and issue again.
+    if (issuing_)
+        issuing_->Issue(FormData());
 }

@@ -1,15 +1,33 @@
 #pragma once
 
-#include <QWidget>
+#include "tformdata.h"
+#include "tmsrequestpanel.h"
+#include "tsampletab.h"
+#include "tuser.h"
+
+#include <QImage>
+#include <QPointer>
+#include <functional>
 #include <memory>
+
+class QButtonGroup;
+class QDialog;
+class TCheckList;
+class TIsotopePatternView;
+class TSampleNameField;
+class TfrmGCPrep;
+class TfrmPublicationRequest;
+class TfrmStructInfo;
 
 namespace Ui {
 class TMSTab;
 }
 
-// The "Mass Spectrometry" tab page. Holds what the main window's start-up
-// touches so far: the formula field's hints and the sample-return rule.
-class TMSTab : public QWidget
+// The "Mass Spectrometry" tab page: the sample, its formula with the two
+// monoisotopic masses or an approximate weight, its handling, the request
+// panel with its follow-up dialogs, the reaction scheme, and the button that
+// issues the MS form once everything required is given.
+class TMSTab : public TSampleTab
 {
     Q_OBJECT
 
@@ -17,9 +35,94 @@ public:
     explicit TMSTab(QWidget *parent = nullptr);
     ~TMSTab() override;
 
+    void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
+
     enum class SampleReturn { PracticalCourse, Internal, External };
     void ApplySampleReturnRule(SampleReturn rule);
 
+    // The main window's logon check (surname or "PRAKTIKUM", NameID); true
+    // when the user is valid. The practical-course box runs it.
+    using CheckUserHook = std::function<bool(const QString &name, const QString &nameID)>;
+    void SetCheckUser(CheckUserHook hook) { checkUser_ = std::move(hook); }
+    // The follow-up dialogs of the request and separation lists.
+    void SetRequestDialogs(TfrmPublicationRequest *publication, TfrmStructInfo *structInfo, TfrmGCPrep *gcPrep);
+    // The department's sample-preparation web page for the instructions link.
+    void SetPreparationPage(const QString &url);
+
+    // The form-data record of the MS form as the tab holds it now.
+    Quorvel::Issuing::TFormData FormData() const;
+    bool FormulaValid() const { return formulaValid_; }
+    const QImage &Scheme() const { return scheme_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void connectHandlers();
+    void setInitialMarks();
+
+    // Sample data
+    void UpdateMSButton();
+    void cbPracticalCourse_MSClick();
+    void edFormulaExit();
+    void cbUnknownFormulaClick();
+    void clearFormulaResult();
+    void cb_PurificationChange();
+    void cb_MeltBoilChange();
+    void rgMeOHClick();
+    void clb_SolventClickCheck();
+    void cb_DissolvedClick();
+    void ve_ConcChange();
+
+    // Analytical requirements
+    void clb_RequestClickCheck();
+    void clb_RequestExit();
+    void askPublicationClass();
+    void askStructuralInformation();
+    void clearRequests();
+    void SetCommentRequired(bool required);
+    void le_CommentChange();
+    void clb_MSMethodClickCheck();
+    void clb_SeparationClickCheck();
+    void clb_SeparationExit();
+    void ed_ChroParamsChange();
+
+    // Reaction scheme and form
+    void btn_InsertFromClipboardClick();
+    void btn_ClearSchemeClick();
+    void showScheme();
+    void btnMSClick();
+
+    int execCentred(QDialog *dialog);
+    int methanolSolventRow() const;
+    bool commentEmpty() const;
+    double concentration() const;
+
     std::unique_ptr<Ui::TMSTab> ui;
+    TSampleNameField *sampleName_ = nullptr;
+    TIsotopePatternView *pattern_ = nullptr;
+    TCheckList *tox_ = nullptr;
+    TCheckList *prop_ = nullptr;
+    TCheckList *solvents_ = nullptr;
+    TCheckList *dissolvedIn_ = nullptr;
+    TCheckList *requests_ = nullptr;
+    TCheckList *methods_ = nullptr;
+    TCheckList *separations_ = nullptr;
+    QButtonGroup *meoh_ = nullptr;
+    TMSRequestPanel panel_;
+
+    // What the last evaluation of the formula field left.
+    QString formulaText_;
+    bool formulaValid_ = false;
+    float massLowest_ = 0;
+    float massIUPAC_ = 0;
+
+    bool separationChosen_ = false;
+    QImage scheme_;
+
+    CheckUserHook checkUser_;
+    Quorvel::TUser savedUser_;
+    QPointer<TfrmPublicationRequest> publicationDialog_;
+    QPointer<TfrmStructInfo> structInfoDialog_;
+    QPointer<TfrmGCPrep> gcPrepDialog_;
 };

@@ -1,8 +1,8 @@
 #include "tformreport.h"
+#include "privatefolder.h"
 #include "treportrenderer.h"
 #include "ttemplateloader.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace Quorvel::Report {
@@ -13,6 +13,7 @@ bool TFormReport::LoadTemplate(const QString &path)
     preparedReport_ = TReportTemplate();
     prepared_ = false;
     loadError_.clear();
+    ExportedPdfPath.clear();
     if (!QFileInfo(path).isFile()) {
         loadError_ = path + QStringLiteral(": no such file");
         return false;
@@ -32,36 +33,6 @@ void TFormReport::act(const QString &name, TObjectKind kind, Act action)
         action(*object);
 }
 
-void TFormReport::LoadOrganisationParameters(const TOrganisationParameters &parameters, const TDecipher &decipher,
-                                             TOrganisationSettings &settings)
-{
-    const auto plain = [&](const QString &value) { return decipher ? decipher(value) : value; };
-    settings.MailLogin.clear();
-    settings.MailPassword.clear();
-    settings.SendMailMS = false;
-    settings.SendMailCHN = false;
-    for (const auto &[name, value] : parameters) {
-        if (name == u"SendMail_MS")
-            settings.SendMailMS = value == u"true";
-        else if (name == u"SendMail_CHN")
-            settings.SendMailCHN = value == u"true";
-        else if (name == u"SendMail_MS_Login")
-            settings.MailLogin = plain(value);
-        else if (name == u"SendMail_MS_Pass")
-            settings.MailPassword = plain(value);
-        else if (name == u"HomePage_MS")
-            settings.HomePageMS = value;
-        else if (name == u"HomePage_NMR")
-            settings.HomePageNMR = value;
-        else if (name == u"HomePage_CHN")
-            settings.HomePageCHN = value;
-        else if (name == u"HomePage_XPS")
-            settings.HomePageXPS = value;
-        else
-            SetReportText(name, value);
-    }
-}
-
 void TFormReport::SetReportText(const QString &name, const QString &text)
 {
     act(name, TObjectKind::Text, [&](TReportObject &o) { o.Text = text; });
@@ -69,7 +40,7 @@ void TFormReport::SetReportText(const QString &name, const QString &text)
 
 void TFormReport::SetReportBarcode(const QString &name, const QString &text)
 {
-    act(name, TObjectKind::Barcode, [&](TReportObject &o) { o.Text = text; });
+    act(name, TObjectKind::Barcode, [&](TReportObject &o) { o.SetBarcodeText(text); });
 }
 
 void TFormReport::ShowReportPicture(const QString &name, bool visible)
@@ -142,26 +113,22 @@ void TFormReport::ExportPdf(const QString &path)
     if (!prepared_)
         Prepare();
     TPdfExport::Write(preparedReport_, Pdf, path);
+    ExportedPdfPath = path;
 }
 
 void TFormReport::ExportFormPdf(const QString &path)
 {
-    Pdf.InteractiveFields = true;
+    TPdfProperties withFields = Pdf;
+    withFields.InteractiveFields = true;
     BeginExport();
     Prepare();
-    TPdfExport::Write(preparedReport_, Pdf, path);
+    TPdfExport::Write(preparedReport_, withFields, path);
 }
 
 void TFormReport::ClearWorkFolder(const QString &folder)
 {
-    if (folder.isEmpty())
-        return;
-    QDir dir(folder);
-    if (!dir.exists())
-        return;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        dir.remove(name);
-    QDir().rmdir(dir.absolutePath());
+    if (!folder.isEmpty())
+        PrivateFolder::Clear(folder);
 }
 
 } // namespace Quorvel::Report

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "tbarcodesymbol.h"
-#include "torganisationsettings.h"
 #include "tpdfexport.h"
 #include "treporttemplate.h"
 
 #include <QImage>
 #include <QString>
-#include <functional>
 
 namespace Quorvel::Report {
 
@@ -24,13 +22,6 @@ public:
     const QString &LoadError() const { return loadError_; }
     const TReportTemplate &Template() const { return template_; }
     TReportTemplate &Template() { return template_; }
-
-    // Distributes the organisation parameters: mail switches and account,
-    // department home pages, and every other parameter into the text object
-    // of the same name. Mail settings start from off and empty; home pages
-    // absent from the list keep their previous texts.
-    void LoadOrganisationParameters(const TOrganisationParameters &parameters, const TDecipher &decipher,
-                                    TOrganisationSettings &settings);
 
     void SetReportText(const QString &name, const QString &text);
     void SetReportBarcode(const QString &name, const QString &text);
@@ -62,8 +53,11 @@ public:
 
     // The preview's export: the prepared pages with the current PDF settings.
     void ExportPdf(const QString &path);
+    // The file the preview's export last wrote since the template was loaded.
+    QString ExportedPdfPath;
     // The silent export for mailing: prepares again and writes with fillable
-    // fields, overwriting a file of the same name. Throws TPdfExportError.
+    // fields, overwriting a file of the same name. The preview's own export
+    // keeps its setting. Throws TPdfExportError.
     void ExportFormPdf(const QString &path);
 
     // Deletes every file of the folder, then the folder; errors are ignored.

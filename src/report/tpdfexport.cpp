@@ -1,10 +1,10 @@
 #include "tpdfexport.h"
 #include "treportrenderer.h"
+#include "wholefile.h"
 
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <podofo/podofo.h>
 
@@ -134,10 +134,9 @@ QByteArray TPdfExport::Render(const TReportTemplate &report, const TPdfPropertie
 void TPdfExport::Write(const TReportTemplate &report, const TPdfProperties &properties, const QString &path)
 {
     const QByteArray pdf = Render(report, properties);
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
-        throw TPdfExportError(QStringLiteral("%1: %2").arg(path, file.errorString()).toStdString());
+    QString error;
+    if (!WholeFile::Write(path, pdf, &error))
+        throw TPdfExportError(error.toStdString());
 }
 
 } // namespace Quorvel::Report

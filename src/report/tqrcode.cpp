@@ -40,6 +40,7 @@ QByteArray TQRCode::EncodedBytes(const QString &text, TQRCodeEncoding encoding)
 void TQRCode::UpdateQR()
 {
     bitmap_ = QImage();
+    symbol_.reset();
     if (text_.isEmpty())
         return;
     TBarcodeSymbol::TOptions options;
@@ -47,9 +48,10 @@ void TQRCode::UpdateQR()
     // segments itself; the explicit byte encodings hand over the bytes as they are.
     options.Utf8Input = encoding_ == TQRCodeEncoding::qrAuto || encoding_ == TQRCodeEncoding::qrNumeric ||
                         encoding_ == TQRCodeEncoding::qrAlphanumeric;
-    const auto symbol = TBarcodeSymbol::Encode(TBarcodeSymbol::TType::QRCode, EncodedBytes(text_, encoding_), options);
-    if (!symbol)
+    symbol_ = TBarcodeSymbol::Encode(TBarcodeSymbol::TType::QRCode, EncodedBytes(text_, encoding_), options);
+    if (!symbol_)
         return;
+    const TBarcodeSymbol *symbol = &*symbol_;
     const int size = symbol->Width() + 2 * quietZone_;
     bitmap_ = QImage(size, symbol->Rows() + 2 * quietZone_, QImage::Format_RGB32);
     bitmap_.fill(0xFFFFFFu);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "tbarcodesymbol.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 namespace Quorvel::Report {
 
@@ -24,6 +27,8 @@ public:
     // Encodes the text again and rebuilds the bitmap (empty for empty text).
     void UpdateQR();
     const QImage &Bitmap() const { return bitmap_; }
+    // The symbol itself, for drawing it as vectors; empty for empty text.
+    const std::optional<TBarcodeSymbol> &Symbol() const { return symbol_; }
 
     // The whole-number scale at which a control of `control` pixels shows a
     // bitmap of `bitmap` pixels without distortion; 0 when it does not fit.
@@ -37,6 +42,7 @@ private:
     int quietZone_ = 4;
     TQRCodeEncoding encoding_ = TQRCodeEncoding::qrAuto;
     QImage bitmap_;
+    std::optional<TBarcodeSymbol> symbol_;
 };
 
 } // namespace Quorvel::Report

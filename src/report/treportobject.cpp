@@ -44,6 +44,13 @@ TReportObject &TReportObject::operator=(const TReportObject &other)
     return *this;
 }
 
+void TReportObject::SetBarcodeText(const QString &text)
+{
+    Text = text;
+    auto symbol = TBarcodeSymbol::Encode(TBarcodeSymbol::TType::Code128B, text.toLatin1());
+    Symbol = symbol ? std::make_unique<TBarcodeSymbol>(std::move(*symbol)) : nullptr;
+}
+
 QString KindName(TObjectKind kind)
 {
     switch (kind) {

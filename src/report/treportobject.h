@@ -56,7 +56,8 @@ public:
     QColor FrameColor = Qt::black;
     TLineStyle FrameStyle = TLineStyle::Solid;
 
-    // barcode
+    // barcode: the text and its Code 128 symbol, which the renderer draws
+    void SetBarcodeText(const QString &text);
     QString BarcodeType = QStringLiteral("code128b");
     bool CheckSum = false;
     bool ShowText = true;

@@ -55,47 +55,6 @@ QRectF fitAspect(const QRectF &target, const QSizeF &source)
                   size.height());
 }
 
-// A small black-and-white bitmap is a symbol copied in at one pixel per
-// module (the QR code): it is drawn as rectangles so it prints sharp.
-bool isSymbolBitmap(const QImage &image)
-{
-    if (image.width() > 256 || image.height() > 256)
-        return false;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y) & 0xFFFFFFu;
-            if (pixel != 0 && pixel != 0xFFFFFFu)
-                return false;
-        }
-    return true;
-}
-
-void drawModules(QPainter &painter, const QRectF &target, const QImage &image)
-{
-    const double w = target.width() / image.width();
-    const double h = target.height() / image.height();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(target, Qt::white);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
-    for (int y = 0; y < image.height(); ++y) {
-        int x = 0;
-        while (x < image.width()) {
-            if ((image.pixel(x, y) & 0xFFFFFFu) != 0) {
-                ++x;
-                continue;
-            }
-            int end = x;
-            while (end < image.width() && (image.pixel(end, y) & 0xFFFFFFu) == 0)
-                ++end;
-            painter.drawRect(QRectF(target.left() + x * w, target.top() + y * h, (end - x) * w, h));
-            x = end;
-        }
-    }
-    painter.restore();
-}
-
 } // namespace
 
 QFont TReportRenderer::MakeFont(const TFontSpec &spec)
@@ -179,8 +138,7 @@ void TReportRenderer::DrawObject(QPainter &painter, const TReportObject &object,
         break;
     }
     case TObjectKind::Barcode: {
-        const auto symbol =
-            TBarcodeSymbol::Encode(TBarcodeSymbol::TType::Code128B, object.Text.toLatin1());
+        const TBarcodeSymbol *symbol = object.Symbol.get();
         painter.save();
         withRotation(painter, rect, object.Rotation, [&](const QRectF &r) {
             double barsHeight = r.height();
@@ -213,10 +171,7 @@ void TReportRenderer::DrawObject(QPainter &painter, const TReportObject &object,
             object.Symbol->Draw(painter, rect, rowHeight, 2);
         } else if (!object.Image.isNull()) {
             const QRectF target = object.KeepAspect ? fitAspect(rect, object.Image.size()) : rect;
-            if (isSymbolBitmap(object.Image))
-                drawModules(painter, target, object.Image);
-            else
-                painter.drawImage(target, object.Image);
+            painter.drawImage(target, object.Image);
         } else if (!object.Svg.isEmpty()) {
             QSvgRenderer svg(object.Svg);
             if (svg.isValid()) {

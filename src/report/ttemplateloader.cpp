@@ -1,6 +1,7 @@
 #include "ttemplateloader.h"
 
-#include <QFile>
+#include "wholefile.h"
+
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -10,6 +11,10 @@ namespace Quorvel::Report {
 namespace {
 
 constexpr qint64 MaxTemplateBytes = 8 * 1024 * 1024;
+// A form is one page of a few dozen objects; the limits keep a hostile file
+// from costing more than a moment to load and to draw.
+constexpr qsizetype MaxTemplatePages = 100;
+constexpr qsizetype MaxTemplateObjects = 5000;
 
 class ParseError
 {
@@ -130,6 +135,8 @@ private:
         while (xml_.readNextStartElement()) {
             if (xml_.name() != u"page")
                 fail(QStringLiteral("<report> holds only <page> elements, not <%1>").arg(xml_.name()));
+            if (result.Pages.size() == MaxTemplatePages)
+                fail(QStringLiteral("the template has more than %1 pages").arg(MaxTemplatePages));
             result.Pages << readPage();
         }
     }
@@ -160,6 +167,8 @@ private:
                 readRect(object);
             else
                 fail(QStringLiteral("unknown object kind <%1>").arg(kind));
+            if (++objects_ > MaxTemplateObjects)
+                fail(QStringLiteral("the template has more than %1 objects").arg(MaxTemplateObjects));
             if (!object.Name.isEmpty()) {
                 if (names_.contains(object.Name))
                     fail(QStringLiteral("the object name \"%1\" is used twice").arg(object.Name));
@@ -266,7 +275,7 @@ private:
             fail(QStringLiteral("barcode type \"%1\" is not supported (code128b)").arg(object.BarcodeType));
         object.CheckSum = flag("checksum", false);
         object.ShowText = flag("show-text", true);
-        object.Text = readPlainContent();
+        object.SetBarcodeText(readPlainContent());
     }
 
     void readLine(TReportObject &object)
@@ -386,6 +395,7 @@ private:
 
     QXmlStreamReader xml_;
     QSet<QString> names_;
+    qsizetype objects_ = 0;
 };
 
 } // namespace
@@ -407,18 +417,12 @@ std::optional<TReportTemplate> TTemplateLoader::LoadData(const QByteArray &xml, 
 
 std::optional<TReportTemplate> TTemplateLoader::LoadFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = path + QStringLiteral(": ") + file.errorString();
+    // The size on disk says nothing for a device or a pipe: reading stops
+    // one byte beyond the cap.
+    QByteArray xml;
+    if (!WholeFile::Read(path, MaxTemplateBytes, &xml, error))
         return std::nullopt;
-    }
-    if (file.size() > MaxTemplateBytes) {
-        if (error)
-            *error = path + QStringLiteral(": the file is too large for a template");
-        return std::nullopt;
-    }
-    return LoadData(file.readAll(), error, path);
+    return LoadData(xml, error, path);
 }
 
 } // namespace Quorvel::Report

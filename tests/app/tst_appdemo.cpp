@@ -1,6 +1,6 @@
 // The demo's road through start-up, in process, with the real database module
-// on the embedded Firebird demo database: empty server entry, "No Server
-// Entry", the built-in (embedded) connection, catalogues, logon.
+// on the embedded Firebird demo database: the server entry "embedded", no
+// message on the way, the start window's status, catalogues, logon.
 #include "messages.h"
 #include "siteconfig.h"
 #include "tappobjects.h"
@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -25,6 +26,7 @@ class TestAppDemo : public QObject
     QTemporaryDir dir_;
     QList<Quorvel::MessageRequest> messages_;
     QStringList modalsSeen_;
+    QString serverShown_;
 
 private slots:
     void initTestCase()
@@ -41,7 +43,7 @@ private slots:
         history.close();
         QFile site(dir_.filePath(QStringLiteral("site.ini")));
         QVERIFY(site.open(QIODevice::WriteOnly));
-        site.write("[Database]\nServer =\nDatabase = " + copy.toUtf8() + "\nUser = QUORVEL\n[Share]\nLocation = "
+        site.write("[Database]\nServer = embedded\nDatabase = " + copy.toUtf8() + "\nUser = QUORVEL\n[Share]\nLocation = "
                    + dir_.filePath(QStringLiteral("share")).toUtf8() + "\n");
         site.close();
         qputenv("QUORVEL_SITE_CONFIG", site.fileName().toUtf8());
@@ -71,6 +73,7 @@ private slots:
                 return;
             modalsSeen_ << dialog->objectName();
             if (dialog->objectName() == u"Tfrm_Settings") {
+                serverShown_ = dialog->findChild<QLineEdit *>(QStringLiteral("edServer"))->text();
                 dialog->reject();
             } else if (dialog->objectName() == u"TQuorvelLogonDlg") {
                 dialog->findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("brandt "));
@@ -79,18 +82,24 @@ private slots:
             }
         });
         answer.start();
+        QSignalSpy checked(objects.frm_Start.get(), &Tfrm_Start::VersionCheckFinished);
         objects.frm_Start->show();
-        QVERIFY(main->InternalMode);
-        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && !main->CurrentUser.Surname.isEmpty(), 20000);
-        QCOMPARE(modalsSeen_, (QStringList{"Tfrm_Settings", "TQuorvelLogonDlg"}));
-        QCOMPARE(messages_.size(), 1);
-        QVERIFY(messages_.first().text.startsWith(u"Error: No Server Entry"));
-        QCOMPARE(main->CurrentUser.NameID, QStringLiteral("ABR"));
+        QVERIFY(checked.wait(10000));
+        QVERIFY(main->Context().InternalMode);
+        QCOMPARE(objects.frm_Start->StatusText(), QStringLiteral("UNI interal use + localhost"));
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible() && !main->Context().CurrentUser.Surname.isEmpty(), 20000);
+        QCOMPARE(modalsSeen_, QStringList{"TQuorvelLogonDlg"});
+        QVERIFY2(messages_.isEmpty(), qPrintable(messages_.value(0).text));
+        QCOMPARE(main->Context().CurrentUser.NameID, QStringLiteral("ABR"));
         QCOMPARE(main->findChild<QLabel *>(QStringLiteral("lblName"))->text(), QStringLiteral("Anna Brandt"));
+        // The server dialog shows the entry as it is stored.
+        main->ShowServerSettings();
+        QCOMPARE(serverShown_, QStringLiteral("embedded"));
         QVERIFY(main->close());
         QFile settings(dir_.filePath(QStringLiteral("config/QuorvelMS/Quorvel.ini")));
         QVERIFY(settings.open(QIODevice::ReadOnly));
-        QVERIFY(settings.readAll().startsWith("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\nDBServerName=\nDBName="));
+        QVERIFY(settings.readAll().startsWith(
+            "[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\nDBServerName=embedded\nDBName="));
     }
 };
 

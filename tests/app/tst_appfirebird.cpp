@@ -1,8 +1,10 @@
 // The program as a process against the institute database on the loopback
 // Firebird server of the test fixture: the remembered logon, its orderly stop,
-// and the close sequence run by a log-out (SIGTERM).
+// the close sequence run by a log-out (SIGTERM), and a second start with
+// "admin" handing the administration menu to the running program.
 #include "siteconfig.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -101,6 +103,41 @@ private slots:
         const QByteArray settings = run.read(QStringLiteral("config/QuorvelMS/Quorvel.ini"));
         QVERIFY2(settings.contains("RemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\n"), settings.constData());
         QVERIFY2(settings.contains("[frmMain]\nShowCmd=1\n") && settings.contains("\nNormPos="), settings.constData());
+    }
+
+    void secondStartWithAdminGivesTheRunningWindowItsMenu()
+    {
+        Run run;
+        prepare(run, "Brandt", "ABR");
+        QProcess first;
+        first.setProcessEnvironment(run.env);
+        first.start(program_, {});
+        QVERIFY(first.waitForStarted());
+        // The version check has decided the mode once it wrote its state.
+        QDeadlineTimer checked(30000);
+        while (!run.read(QStringLiteral("config/QuorvelMS/Quorvel.ini")).contains("[VersionCheck]") && !checked.hasExpired())
+            QTest::qWait(100);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(!first.readAllStandardError().contains("administration menu"));
+
+        QProcess second;
+        second.setProcessEnvironment(run.env);
+        second.start(program_, {QStringLiteral("admin")});
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitCode(), 0);
+
+        QByteArray log;
+        QDeadlineTimer told(10000);
+        while (!log.contains("administration menu") && !told.hasExpired()) {
+            first.waitForReadyRead(200);
+            log += first.readAllStandardError();
+        }
+        QVERIFY2(log.contains("A second start with \"admin\": administration menu shown"), log.constData());
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(first.processId(), SIGTERM);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(run.read(QStringLiteral("messages.log")), QByteArray());
     }
 };
 

@@ -82,10 +82,24 @@ private slots:
         QCOMPARE(run.messages(), QByteArray("File not found!\tLocal Database not found. Program must exit!\n"));
     }
 
-    void malformedSiteConfigurationIsOneMessage()
+    void faultySiteConfigurationIsOneMessage_data()
     {
+        QTest::addColumn<QByteArray>("site"); // empty: QUORVEL_SITE_CONFIG names a file that does not exist
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("malformed") << QByteArray("[Web\nDepartmentPage = https://www.example.org/\n")
+                                   << QStringLiteral("site.ini, line 1");
+        QTest::newRow("named file missing") << QByteArray()
+                                            << QStringLiteral("nowhere/site.ini (named by QUORVEL_SITE_CONFIG) does not exist");
+    }
+
+    void faultySiteConfigurationIsOneMessage()
+    {
+        QFETCH(QByteArray, site);
+        QFETCH(QString, expected);
         QTemporaryDir runtime;
-        Run run(runtime.path(), "[Web\nDepartmentPage = https://www.example.org/\n");
+        Run run(runtime.path(), site);
+        if (site.isEmpty())
+            run.env.insert(QStringLiteral("QUORVEL_SITE_CONFIG"), run.dir.filePath(QStringLiteral("nowhere/site.ini")));
         QProcess p;
         p.setProcessEnvironment(run.env);
         p.start(program_, {});
@@ -93,7 +107,7 @@ private slots:
         QCOMPARE(p.exitCode(), 0);
         const QByteArray messages = run.messages();
         QCOMPARE(messages.count('\n'), 1);
-        QVERIFY2(messages.contains("site.ini, line 1"), messages.constData());
+        QVERIFY2(messages.contains(expected.toUtf8()), messages.constData());
     }
 
     void missingTableFileEndsWithZero()

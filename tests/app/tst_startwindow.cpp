@@ -1,5 +1,6 @@
-#include "../forms/fakedatabase.h"
+#include "fakedatabase.h"
 #include "messages.h"
+#include "programicon.h"
 #include "siteconfig.h"
 #include "taboutbox.h"
 #include "tappobjects.h"
@@ -8,16 +9,40 @@
 #include "tquorvelapplication.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QSignalSpy>
 #include <QTimer>
 #include <memory>
+
+namespace {
+
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QEvent::Type type, int *count) : type_(type), count_(count) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type_)
+            ++*count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int *count_;
+};
+
+} // namespace
 
 class TestStartWindow : public QObject
 {
@@ -30,7 +55,7 @@ class TestStartWindow : public QObject
     std::unique_ptr<TAppObjects> create(const QStringList &parameters = {})
     {
         auto objects = std::make_unique<TAppObjects>();
-        objects->CreateDatabaseModule = [this] { return db_.Steps(); };
+        objects->CreateDatabaseModule = [this] { return &db_; };
         objects->CreateMailWindow = [] {
             auto mail = std::make_unique<QWidget>();
             mail->setObjectName(QStringLiteral("frmMailForm"));
@@ -117,6 +142,21 @@ private slots:
         QVERIFY(!action(start, "EditProgramVersions1")->isEnabled());
     }
 
+    void trayAndWindowsShowTheProgramIcon()
+    {
+        auto objects = create();
+        const auto at32 = [](const QIcon &icon) {
+            return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        const QImage drawn = Quorvel::ProgramIcon::Image(32);
+        // the drawing, not an empty or placeholder picture
+        QCOMPARE(drawn.pixelColor(16, 16).alpha(), 255);
+        QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(at32(objects->frm_Start->TrayIcon()->icon()), drawn);
+        QCOMPARE(at32(objects->frm_Start->windowIcon()), drawn);
+        QCOMPARE(at32(objects->frmSpecFormMain->windowIcon()), drawn);
+    }
+
     void timerShowsTheMainWindowAfterTheCheck()
     {
         auto objects = create();
@@ -126,7 +166,7 @@ private slots:
         start->CheckProgramVersionMethod = [&] {
             ++checks;
             QVERIFY(!start->Timer()->isActive()); // the timer starts after the check
-            main->InternalMode = false;
+            main->Context().InternalMode = false;
         };
         start->TrayIcon()->show(); // as on a desktop with a system tray
         start->show();
@@ -145,7 +185,7 @@ private slots:
         auto objects = create(QStringList{QStringLiteral("admin")});
         Tfrm_Start *start = objects->frm_Start.get();
         TfrmSpecFormMain *main = objects->frmSpecFormMain.get();
-        start->CheckProgramVersionMethod = [&] { main->InternalMode = true; };
+        start->CheckProgramVersionMethod = [&] { main->Context().InternalMode = true; };
         db_.setServerThrows = true; // keeps the member editor's connection out of this test
         main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("FALSE"));
         main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("RemUser"), QStringLiteral("TRUE"));
@@ -160,7 +200,7 @@ private slots:
         QVERIFY(main->isVisible());
         QVERIFY(!start->isVisible());
         QVERIFY(!start->TrayIcon()->isVisible());
-        QCOMPARE(main->CurrentUser.NameID, QStringLiteral("1AB"));
+        QCOMPARE(main->Context().CurrentUser.NameID, QStringLiteral("1AB"));
         // admin in internal use: the tray's Administration item is shown too
         QVERIFY(start->TrayMenu()->findChild<QMenu *>(QStringLiteral("mn_Administration"))->menuAction()->isVisible());
         main->SetAdministrationItemsEnabled(true);
@@ -171,17 +211,100 @@ private slots:
         QCOMPARE(db_.calls.count(QStringLiteral("ConnectInstitute")), 1);
     }
 
-    void faultySettingsFileDoesNotHoldTheSplash()
+    // An unreadable value is its default: no message, the splash hands over.
+    void unreadableSettingsValueDoesNotHoldTheSplash()
     {
         auto objects = create();
         Tfrm_Start *start = objects->frm_Start.get();
         objects->frmSpecFormMain->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("perhaps"));
-        auto *app = qobject_cast<TQuorvelApplication *>(qApp);
-        QVERIFY(app);
-        start->show(); // the check's settings read fails inside the show handler
-        QCOMPARE(messages_.size(), 1);
-        QVERIFY2(messages_.first().text.contains(u"'perhaps'"), qPrintable(messages_.first().text));
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        start->show();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(messages_.isEmpty());
         QVERIFY(start->Timer()->isActive());
+        QCOMPARE(objects->frmSpecFormMain->Settings().ReadString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart")),
+                 QStringLiteral("FALSE"));
+        start->hide();
+    }
+
+    // With a share that takes the connection and never answers, the check
+    // waits for its time-out on its own thread: the splash has been painted
+    // before it starts, says that the check runs, and timers keep running.
+    void splashStaysPaintedAndResponsiveDuringTheCheck()
+    {
+        QTcpServer silentShare;
+        QVERIFY(silentShare.listen(QHostAddress::LocalHost, 0));
+        useSite("[Share]\nLocation = smb://127.0.0.1:" + QByteArray::number(silentShare.serverPort()) + "/QuorvelMS\n");
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        int paints = 0;
+        int paintsBeforeCheck = -1;
+        EventCounter counter(QEvent::Paint, &paints);
+        start->installEventFilter(&counter);
+        connect(start, &Tfrm_Start::VersionCheckStarted, this, [&] { paintsBeforeCheck = paints; });
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        int ticksDuringCheck = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ticksDuringCheck += start->VersionCheckRunning() ? 1 : 0; });
+        ticker.start(100);
+        start->show();
+        QCOMPARE(start->StatusText(), Tfrm_Start::CheckingStatusText());
+        QTRY_VERIFY_WITH_TIMEOUT(start->VersionCheckRunning(), 5000);
+        QVERIFY2(paintsBeforeCheck > 0, "the check began before the splash was painted");
+        QCOMPARE(start->StatusText(), Tfrm_Start::CheckingStatusText());
+        QVERIFY(start->isVisible());
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(ticksDuringCheck >= 5, qPrintable(QString::number(ticksDuringCheck)));
+        QCOMPARE(start->StatusText(), QStringLiteral("external use "));
+        QVERIFY(!objects->frmSpecFormMain->Context().InternalMode);
+        QVERIFY(start->Timer()->isActive());
+        start->hide();
+    }
+
+    // "Show Window" while the check runs shows the main window as soon as the
+    // mode is known, not before and not after the timer.
+    void showWindowDuringTheCheckWaitsForTheMode()
+    {
+        QTcpServer silentShare;
+        QVERIFY(silentShare.listen(QHostAddress::LocalHost, 0));
+        useSite("[Share]\nLocation = smb://127.0.0.1:" + QByteArray::number(silentShare.serverPort()) + "/QuorvelMS\n");
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        TfrmSpecFormMain *main = objects->frmSpecFormMain.get();
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        start->show();
+        QTRY_VERIFY_WITH_TIMEOUT(start->VersionCheckRunning(), 5000);
+        action(start, "Show1")->trigger();
+        QVERIFY(!main->isVisible());
+        QVERIFY(finished.wait(20000));
+        QVERIFY(main->isVisible());
+        QVERIFY(!start->Timer()->isActive());
+        QVERIFY(db_.calls.contains(QStringLiteral("ReadExternalUser")));
+        main->hide();
+    }
+
+    // The tray's "Settings..." while the check runs stores the server; the
+    // main window's start-up connects with it once the mode is known.
+    void settingsDuringTheCheckAreStoredForTheStartUp()
+    {
+        QTcpServer silentShare;
+        QVERIFY(silentShare.listen(QHostAddress::LocalHost, 0));
+        useSite("[Share]\nLocation = smb://127.0.0.1:" + QByteArray::number(silentShare.serverPort()) + "/QuorvelMS\n");
+        auto objects = create();
+        Tfrm_Start *start = objects->frm_Start.get();
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
+        start->show();
+        QTRY_VERIFY_WITH_TIMEOUT(start->VersionCheckRunning(), 5000);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edServer"))->setText(QStringLiteral("db.example.org"));
+            dialog->accept();
+        });
+        action(start, "mn_Settings")->trigger();
+        QVERIFY(db_.calls.isEmpty());
+        QCOMPARE(objects->frmSpecFormMain->ReadServerName(), QStringLiteral("db.example.org"));
+        QVERIFY(finished.wait(20000));
         start->hide();
     }
 
@@ -200,15 +323,18 @@ private slots:
         useSite("[Share]\nLocation = " + share.path().toUtf8() + "\n");
         auto objects = create();
         Tfrm_Start *start = objects->frm_Start.get();
+        QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
         start->CheckProgramVersion();
-        QVERIFY(!objects->frmSpecFormMain->InternalMode);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!objects->frmSpecFormMain->Context().InternalMode);
         QCOMPARE(start->StatusText(), QStringLiteral("external use "));
         QCOMPARE(start->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("5.3.5.277"));
         QFile history(share.filePath(QStringLiteral("quorvelversions.xml")));
         QVERIFY(history.open(QIODevice::WriteOnly));
         history.close();
         start->CheckProgramVersion();
-        QVERIFY(objects->frmSpecFormMain->InternalMode);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(objects->frmSpecFormMain->Context().InternalMode);
         QVERIFY2(start->StatusText().startsWith(QStringLiteral("UNI interal use ")), qPrintable(start->StatusText()));
         // the check's own state goes to the settings file
         QVERIFY(objects->frmSpecFormMain->Settings().ValueExists(QStringLiteral("VersionCheck"), QStringLiteral("LastCheck")));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "messages.h"
+#include "messagerecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,23 +32,6 @@ inline void writeTables(const QString &folder, const QStringList &elementRows, c
               QStringLiteral("INDEX;ISOOZ;ISO;ISOSYM;ISOMASS;ISOABUNDAN;ISOVAL;ISODBE"), isotopeRows);
 }
 
-// Records every message box instead of showing it.
-class MessageRecorder
-{
-public:
-    MessageRecorder()
-    {
-        previous_ = Quorvel::Messages::SetHandler([this](const Quorvel::MessageRequest &request) {
-            requests.push_back(request);
-            return Quorvel::MessageAnswer::Ok;
-        });
-    }
-    ~MessageRecorder() { Quorvel::Messages::SetHandler(previous_); }
-
-    std::vector<Quorvel::MessageRequest> requests;
-
-private:
-    Quorvel::Messages::Handler previous_;
-};
+using TestSupport::MessageRecorder;
 
 } // namespace ChemTest

@@ -127,7 +127,7 @@ void TestElementTables::missingTableFiles()
                           withIsotopes ? QStringList{"1;6;12;C;12.0;98.93;0;0"} : QStringList{});
     ChemTest::MessageRecorder messages;
     QVERIFY_THROWS_EXCEPTION(Quorvel::OrderlyStopRequest, TPSEDModul tables(folder.path()));
-    QCOMPARE(messages.requests.size(), size_t(1));
+    QCOMPARE(messages.requests.size(), 1);
     QCOMPARE(messages.requests[0].text, message);
     QCOMPARE(messages.requests[0].caption, QStringLiteral("Error"));
     QVERIFY(!TPSEDModul::HasInstance());

@@ -75,7 +75,7 @@ void TestFormulaCalc::monoisotopicMasses_data()
     // most abundant (80) is not the lightest (74).
     QTest::newRow("chloride") << "Cl" << 34.96885271 << 34.96885271;
     QTest::newRow("selenium") << "Se" << 79.9165218 << 73.9224766;
-    QTest::newRow("empty") << "" << 0.0 << 0.0;
+    QTest::newRow("no atoms") << "C0" << 0.0 << 0.0;
 }
 
 void TestFormulaCalc::monoisotopicMasses()
@@ -185,7 +185,7 @@ void TestFormulaCalc::formulaText_data()
     QTest::newRow("light label leads") << "^12CH4" << "C H4";
     QTest::newRow("zero count left out") << "C0H4" << "H4";
     QTest::newRow("single atom") << "Fe" << "Fe";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("no atoms") << "C0" << "";
 }
 
 void TestFormulaCalc::formulaText()

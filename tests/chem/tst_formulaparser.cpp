@@ -33,7 +33,13 @@ public:
         entries.clear();
         counts.clear();
         message.clear();
-        return Group(QString::fromLatin1(TFormula::CleanText(text)), 1);
+        if (!Group(QString::fromLatin1(TFormula::CleanText(text)), 1))
+            return false;
+        for (const QString &key : std::as_const(entries))
+            if (!key.startsWith(u'+') && !key.startsWith(u'-'))
+                return true;
+        message = QStringLiteral("Error: the formula holds no element!");
+        return false;
     }
 
     QStringList entries; // "symbol:isotope" keys in order, counts beside them
@@ -175,8 +181,8 @@ void TestFormulaParser::parses_data()
     QTest::newRow("charge repeated") << "C6H8++" << "C:-1:6 H:-1:8 +:-1:2" << 2;
     QTest::newRow("digit before sign belongs to the symbol") << "H72+" << "H:-1:72 +:-1:1" << 1;
     QTest::newRow("plus and minus cancel") << "C6H8+-" << "C:-1:6 H:-1:8 +:-1:1 -:-1:1" << 0;
-    QTest::newRow("empty") << "" << "" << 0;
-    QTest::newRow("only blanks and punctuation") << " . , ; " << "" << 0;
+    QTest::newRow("subscript digits") << "C\u2086H\u2081\u2082O\u2086" << "C:-1:6 H:-1:12 O:-1:6" << 0;
+    QTest::newRow("subscript and plain digits mix") << "CH\u20823" << "C:-1:1 H:-1:23" << 0;
     QTest::newRow("count zero") << "C0H4" << "C:-1:0 H:-1:4" << 0;
     QTest::newRow("nested groups") << "((CH3)2N)3" << "C:-1:6 H:-1:18 N:-1:3" << 0;
     QTest::newRow("group entries come first") << "CH3(CH2)2OH" << "C:-1:3 H:-1:8 O:-1:1" << 0;
@@ -225,6 +231,11 @@ void TestFormulaParser::failures_data()
     QTest::newRow("count times multiplier beyond 32 bits") << "(C100000)30000" << number << "Error: the count of C exceeds 2147483647!";
     QTest::newRow("sum of counts beyond 32 bits") << "C2147483647C" << number << "Error: the count of C exceeds 2147483647!";
     QTest::newRow("multiplier beyond 32 bits") << "((C)70000)70000" << number << "Error: the group multiplier 70000 is too large!";
+    const QString noElement = QStringLiteral("Error: the formula holds no element!");
+    QTest::newRow("empty") << "" << "Formula Error" << noElement;
+    QTest::newRow("only blanks and punctuation") << " . , ; " << "Formula Error" << noElement;
+    QTest::newRow("only characters that are removed") << "%%" << "Formula Error" << noElement;
+    QTest::newRow("only a charge") << "++" << "Formula Error" << noElement;
 }
 
 void TestFormulaParser::failures()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -34,6 +35,10 @@ private slots:
     void formulasFromStandardInput();
     void plainOutputUsesTheDisplayRules();
     void missingTablesStopWithExitCodeZero();
+    void isotopePatternWithItsOptions();
+    void streamedOutputIsTheAgreedOutput_data();
+    void streamedOutputIsTheAgreedOutput();
+    void plainOutputEchoesTheInputVerbatim();
 };
 
 void TestCliFormula::jsonCarriesExactlyTheAgreedKeys()
@@ -71,6 +76,29 @@ void TestCliFormula::formulasFromStandardInput()
     QCOMPARE(results[2]["charge"].toInt(), -1);
 }
 
+void TestCliFormula::isotopePatternWithItsOptions()
+{
+    const CliRun run = RunProgram(CliPath(), {"formula", "--pattern", "--json", "--threshold", "5", "Br2", "Qz"});
+    QCOMPARE(run.exitCode, 1);
+    const QList<QJsonObject> results = jsonLines(run.out);
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0].keys(), (QStringList{"input", "ok", "peaks"}));
+    const QJsonArray peaks = results[0]["peaks"].toArray();
+    QCOMPARE(peaks.size(), 3); // 79Br2, 79Br81Br, 81Br2
+    QCOMPARE(peaks[1].toObject()["intensity"].toDouble(), 100.0);
+    QVERIFY(qAbs(peaks[0].toObject()["intensity"].toDouble() - 51.4) < 0.5);
+    QCOMPARE(results[1]["ok"].toBool(), false);
+
+    const CliRun plain = RunProgram(CliPath(), {"formula", "--pattern", "--window", "0.5", "C6H8+2"});
+    QCOMPARE(plain.exitCode, 0);
+    QVERIFY2(plain.out.contains("m/z"), plain.out.constData());
+    QVERIFY2(plain.out.contains("40.0308     100.00"), plain.out.constData());
+
+    const CliRun wrong = RunProgram(CliPath(), {"formula", "--pattern", "--threshold", "-1", "C"});
+    QCOMPARE(wrong.exitCode, 2);
+    QVERIFY(wrong.err.contains("--threshold needs a number"));
+}
+
 void TestCliFormula::plainOutputUsesTheDisplayRules()
 {
     const CliRun run = RunProgram(CliPath(), {"formula", "C6H12O6"});
@@ -91,6 +119,57 @@ void TestCliFormula::missingTablesStopWithExitCodeZero()
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.contains("missing 'ISOTOPE.csv' - program must terminate!"), run.err.constData());
     QVERIFY(run.out.isEmpty());
+}
+
+// The fixture holds generated formulas and awkward lines (control characters,
+// quotes, invalid UTF-8, a byte order mark, CR LF, no last line feed, errors
+// of every kind); the expected files are the output of the command before it
+// streamed its input and output, with the stricter rules since (a text without
+// an element is an error, subscript digits are digits).
+void TestCliFormula::streamedOutputIsTheAgreedOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("locale");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QStringList{"formula"} << QByteArray("C.UTF-8") << "formulas.plain.expected";
+    QTest::newRow("json") << QStringList{"formula", "--json"} << QByteArray("C.UTF-8") << "formulas.json.expected";
+    QTest::newRow("plain, decimal comma") << QStringList{"formula"} << QByteArray("de_DE.UTF-8")
+                                          << "formulas.plain.de_DE.expected";
+    QTest::newRow("json, decimal comma") << QStringList{"formula", "--json"} << QByteArray("de_DE.UTF-8")
+                                         << "formulas.json.expected";
+}
+
+void TestCliFormula::streamedOutputIsTheAgreedOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, locale);
+    QFETCH(QString, expected);
+    const QDir fixtures(QStringLiteral(QUORVEL_TEST_SOURCE_DIR "/tests/cli/fixtures"));
+    QFile input(fixtures.filePath(QStringLiteral("formulas.txt")));
+    QFile wanted(fixtures.filePath(expected));
+    QVERIFY(input.open(QIODevice::ReadOnly));
+    QVERIFY(wanted.open(QIODevice::ReadOnly));
+
+    const QByteArray saved = qgetenv("LC_ALL");
+    qputenv("LC_ALL", locale);
+    const CliRun run = RunProgram(CliPath(), arguments, input.readAll());
+    qputenv("LC_ALL", saved);
+    QCOMPARE(run.exitCode, 1); // the fixture holds invalid formulas
+    const QList<QByteArray> got = run.out.split('\n');
+    const QList<QByteArray> want = wanted.readAll().split('\n');
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        QVERIFY2(got[i] == want[i], qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(QString::fromUtf8(got[i]))));
+    QCOMPARE(got.size(), want.size());
+}
+
+void TestCliFormula::plainOutputEchoesTheInputVerbatim()
+{
+    const CliRun run = RunProgram(CliPath(), {"formula"}, "C%1H4%2\n");
+    QCOMPARE(run.exitCode, 0);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QVERIFY(lines.size() > 3);
+    QCOMPARE(lines[0], QByteArray("C%1H4%2"));
+    QCOMPARE(lines[2], QByteArray("  charge:                     0"));
 }
 
 QTEST_GUILESS_MAIN(TestCliFormula)

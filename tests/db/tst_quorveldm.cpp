@@ -1,7 +1,9 @@
 // The database module against a real Firebird server on loopback: connecting,
-// the catalogue loaders, the member lookups and the accounts' privileges.
+// the catalogue loaders and the member lookups (the accounts' privileges are
+// checked by tst_accountrights).
 #include "databaseerror.h"
 #include "firebirdtestdatabase.h"
+#include "messagerecorder.h"
 #include "messages.h"
 #include "orderlystop.h"
 #include "tquorveldm.h"
@@ -16,23 +18,7 @@ using namespace Quorvel;
 
 namespace {
 
-// Records every message the module asks to show.
-class MessageRecorder
-{
-public:
-    MessageRecorder()
-    {
-        previous_ = Messages::SetHandler([this](const MessageRequest &request) {
-            requests.append(request);
-            return MessageAnswer::Ok;
-        });
-    }
-    ~MessageRecorder() { Messages::SetHandler(previous_); }
-    QList<MessageRequest> requests;
-
-private:
-    Messages::Handler previous_;
-};
+using TestSupport::MessageRecorder;
 
 QStringList requestTexts(const QList<TMSRequest> &requests)
 {
@@ -68,14 +54,13 @@ private slots:
     void refusedPortGivesOneMessage();
     void setServerStopsWhenUnreachable();
     void setServerOpensControlConnectionOnlyWithAccount();
-    void accountsHaveLeastPrivilege_data();
-    void accountsHaveLeastPrivilege();
 
     void catalogueSeedOrder();
     void textCataloguesKeepDuplicatesAndReload();
     void nullTextsBecomeEmpty();
     void organisationParameters();
     void missingTableRaises();
+    void allCataloguesInOneTransaction();
 
     void findMember_data();
     void findMember();
@@ -287,47 +272,6 @@ void TestQuorvelDM::setServerOpensControlConnectionOnlyWithAccount()
     QVERIFY(messages.requests.isEmpty());
 }
 
-void TestQuorvelDM::accountsHaveLeastPrivilege_data()
-{
-    QTest::addColumn<QString>("account");
-    QTest::addColumn<QString>("sql");
-    QTest::addColumn<bool>("allowed");
-    const QString reader = QStringLiteral("reader");
-    const QString editor = QStringLiteral("editor");
-    QTest::newRow("reader reads members") << reader << "SELECT COUNT(*) FROM \"ACTUALMEMBERS\"" << true;
-    QTest::newRow("reader reads catalogues") << reader << "SELECT COUNT(*) FROM \"MS_SOLVENTS\"" << true;
-    QTest::newRow("reader updates no counter") << reader << "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'" << false;
-    QTest::newRow("reader updates no member") << reader << "UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 1" << false;
-    QTest::newRow("reader inserts no member") << reader << "INSERT INTO \"ACTUALMEMBERS\" (\"ID\") VALUES (500)" << false;
-    QTest::newRow("reader creates no table") << reader << "CREATE TABLE \"X\" (\"A\" INTEGER)" << false;
-    QTest::newRow("editor updates counters") << editor << "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'" << true;
-    QTest::newRow("editor updates members") << editor << "UPDATE \"ACTUALMEMBERS\" SET \"PHONE\" = '1'" << true;
-    QTest::newRow("editor inserts members") << editor
-                                            << "INSERT INTO \"ACTUALMEMBERS\" (\"KURZ\", \"SURNAME\") VALUES ('NEW', 'New')"
-                                            << true;
-    QTest::newRow("editor deletes no member") << editor << "DELETE FROM \"ACTUALMEMBERS\"" << false;
-    QTest::newRow("editor changes no group") << editor << "UPDATE \"GROUPS\" SET \"ACTIVE\" = 0" << false;
-    QTest::newRow("editor changes no catalogue") << editor << "DELETE FROM \"TOXICITY\"" << false;
-    QTest::newRow("editor inserts no counter") << editor << "INSERT INTO \"SYSVAR\" (\"VARIABLE\") VALUES ('X')" << false;
-    QTest::newRow("editor creates no table") << editor << "CREATE TABLE \"X\" (\"A\" INTEGER)" << false;
-    QTest::newRow("editor alters no table") << editor << "ALTER TABLE \"SYSVAR\" ADD \"B\" INTEGER" << false;
-}
-
-void TestQuorvelDM::accountsHaveLeastPrivilege()
-{
-    QFETCH(QString, account);
-    QFETCH(QString, sql);
-    QFETCH(bool, allowed);
-    const TDatabaseSettings s = db_->Settings();
-    const QString error = account == u"reader" ? db_->TryAs(s.User, s.Password, sql)
-                                               : db_->TryAs(s.EditorUser, s.EditorPassword, sql);
-    QVERIFY2(!error.startsWith(QStringLiteral("cannot connect")), qPrintable(error));
-    if (allowed)
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-    else
-        QVERIFY2(!error.isEmpty(), "the statement was allowed");
-}
-
 void TestQuorvelDM::catalogueSeedOrder()
 {
     QVERIFY(dm_->ConnectInstitute());
@@ -406,6 +350,43 @@ void TestQuorvelDM::organisationParameters()
                              "Department_CHN", "Email_MS", "Email_XPS"})
         QVERIFY2(values.contains(QLatin1String(name)), name);
     QCOMPARE(values.value(QStringLiteral("Phone_CHN")), QStringLiteral("4720"));
+}
+
+// The lists of one load agree with the single loaders, and the transaction
+// ends with the load: a row added by another client meanwhile shows in the
+// next load, and the module's other queries go on working.
+void TestQuorvelDM::allCataloguesInOneTransaction()
+{
+    QVERIFY(dm_->ConnectInstitute());
+    const TCatalogueLists lists = dm_->LoadCatalogues();
+    QVERIFY(!lists.Toxicity.isEmpty());
+    QCOMPARE(lists.Toxicity, dm_->LoadToxicity());
+    QCOMPARE(lists.Properties, dm_->LoadProperties());
+    QCOMPARE(lists.PropertiesCHN, dm_->LoadPropertiesCHN());
+    QCOMPARE(lists.PropertiesXPS, dm_->LoadPropertiesXPS());
+    QCOMPARE(lists.XPSExports, dm_->LoadXPSExports());
+    QCOMPARE(lists.Purification, dm_->LoadPurification());
+    QCOMPARE(lists.XPSAddExperiments, dm_->LoadXPSAddExperiments());
+    QCOMPARE(lists.MSSolvents, dm_->LoadMSSolvents());
+    QCOMPARE(lists.MSRequests, dm_->LoadMSRequests());
+    QCOMPARE(lists.MSMethods, dm_->LoadMSMethods());
+    QCOMPARE(lists.MSSeparations, dm_->LoadMSSeparations());
+
+    // Firebird numbers transactions one after another: a load between two
+    // single-statement transactions takes one number, not one per list.
+    const auto currentTransaction = [this] {
+        dm_->FDQueryLists().SetSQL({QStringLiteral("select CURRENT_TRANSACTION as T from RDB$DATABASE")});
+        dm_->FDQueryLists().Open();
+        return dm_->FDQueryLists().AsInteger(QStringLiteral("T"));
+    };
+    const qint64 before = currentTransaction();
+    dm_->LoadCatalogues();
+    const qint64 used = currentTransaction() - before;
+    QVERIFY2(used >= 1 && used <= 3, qPrintable(QString::number(used))); // 2 but for a server-side one
+
+    db_->Exec(QStringLiteral("INSERT INTO \"TOXICITY\" (\"TOX\") VALUES ('ZZ added meanwhile')"));
+    QVERIFY(dm_->LoadCatalogues().Toxicity.contains(QStringLiteral("ZZ added meanwhile")));
+    QVERIFY(!dm_->LoadOrganisation().isEmpty());
 }
 
 void TestQuorvelDM::missingTableRaises()

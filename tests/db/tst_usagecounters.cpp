@@ -1,5 +1,7 @@
 // The yearly usage counters against a real Firebird server: year change, the
 // MS day stamp, case-insensitive rows, and several processes bumping at once.
+// The counter procedures take today from the server, so the rows are set up
+// relative to the server's date.
 #include "databaseerror.h"
 #include "firebirdtestdatabase.h"
 #include "tdbeditdata.h"
@@ -28,7 +30,7 @@ private slots:
     void valueThatIsNoNumberRaises();
     void msFormsAreGatedByTheDayStamp();
     void msNeverCountedWithoutStampRow();
-    void bumpClosesTheConnection();
+    void bumpUsesTheReadOnlyAccountAndLeavesTheEditorAlone();
     void openEditorConnection();
     void parallelProcessesLoseNoCount();
 
@@ -53,8 +55,8 @@ void TestUsageCounters::initTestCase()
     if (!db_->Problem().isEmpty())
         QFAIL(qPrintable(db_->Problem()));
     editor_ = std::make_unique<TDBEditData>(db_->Settings());
-    today_ = QDate(2026, 6, 15);
-    editor_->SetClock([this] { return today_; });
+    today_ = db_->Scalar(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).toDate();
+    QVERIFY(today_.isValid());
 }
 
 void TestUsageCounters::cleanupTestCase()
@@ -120,15 +122,15 @@ void TestUsageCounters::bump_data()
     QTest::addColumn<QVariant>("oldValue");
     QTest::addColumn<QString>("newValue");
     QTest::addColumn<QString>("newOldValue");
-    const QVariant lastYear = QDate(2025, 12, 30);
+    const QVariant lastYear = QDate(today_.year() - 1, 12, 30);
     QTest::newRow("year change keeps 57 as last year's")
         << "CHN_Count" << QVariant("57") << lastYear << QVariant("3") << "1" << "57";
     QTest::newRow("year change with 0 keeps the old total")
         << "CHN_Count" << QVariant("0") << lastYear << QVariant("3") << "1" << "3";
     QTest::newRow("earlier this year adds one")
-        << "CHN_Count" << QVariant("41") << QVariant(QDate(2026, 2, 1)) << QVariant("3") << "42" << "3";
+        << "CHN_Count" << QVariant("41") << QVariant(QDate(today_.year(), 1, 1)) << QVariant("3") << "42" << "3";
     QTest::newRow("same day adds one")
-        << "XPS_Count" << QVariant("9") << QVariant(QDate(2026, 6, 15)) << QVariant() << "10" << "";
+        << "XPS_Count" << QVariant("9") << QVariant(today_) << QVariant() << "10" << "";
     QTest::newRow("no date counts as a year long past")
         << "XPS_Count" << QVariant("12") << QVariant(QMetaType(QMetaType::QDate)) << QVariant("5") << "1" << "12";
     QTest::newRow("several years ago")
@@ -156,10 +158,10 @@ void TestUsageCounters::bump()
 
 void TestUsageCounters::lowerCaseVariableIsFound()
 {
-    setRow(QStringLiteral("chn_count"), QStringLiteral("4"), QDate(2026, 3, 1), QVariant());
+    setRow(QStringLiteral("chn_count"), QStringLiteral("4"), today_, QVariant());
     editor_->BumpCHNCount();
     QCOMPARE(row(QStringLiteral("chn_count")).value, QStringLiteral("5"));
-    setRow(QStringLiteral("CHN_Count"), QStringLiteral("0"), QDate(2026, 3, 1), QVariant());
+    setRow(QStringLiteral("CHN_Count"), QStringLiteral("0"), today_, QVariant());
 }
 
 void TestUsageCounters::missingRowCountsNothing()
@@ -167,44 +169,45 @@ void TestUsageCounters::missingRowCountsNothing()
     db_->Exec(QStringLiteral("DELETE FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'XPS_Count'"));
     editor_->BumpXPSCount();
     QVERIFY(!row(QStringLiteral("XPS_Count")).exists);
-    setRow(QStringLiteral("XPS_Count"), QStringLiteral("0"), QDate(2026, 1, 2), QVariant());
+    setRow(QStringLiteral("XPS_Count"), QStringLiteral("0"), today_, QVariant());
 }
 
 void TestUsageCounters::valueThatIsNoNumberRaises()
 {
-    setRow(QStringLiteral("CHN_Count"), QStringLiteral("many"), QDate(2026, 3, 1), QVariant());
+    const QDate earlier = today_.addDays(-1);
+    setRow(QStringLiteral("CHN_Count"), QStringLiteral("many"), earlier, QVariant());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, editor_->BumpCHNCount());
     QCOMPARE(row(QStringLiteral("CHN_Count")).value, QStringLiteral("many"));
-    QCOMPARE(row(QStringLiteral("CHN_Count")).date, QDate(2026, 3, 1));
-    QVERIFY(!editor_->FDConnection1().IsOpen());
-    setRow(QStringLiteral("CHN_Count"), QStringLiteral("0"), QDate(2026, 3, 1), QVariant());
+    QCOMPARE(row(QStringLiteral("CHN_Count")).date, earlier);
+    QVERIFY(!editor_->Counters().Connection().IsOpen());
+    setRow(QStringLiteral("CHN_Count"), QStringLiteral("0"), today_, QVariant());
 }
 
 void TestUsageCounters::msFormsAreGatedByTheDayStamp()
 {
-    setRow(QStringLiteral("MS_Count"), QStringLiteral("20"), QDate(2026, 6, 1), QStringLiteral("300"));
-    setRow(QStringLiteral("LastValidCheck"), QVariant(), QDate(2026, 6, 14), QVariant());
+    const QDate yesterday = today_.addDays(-1);
+    setRow(QStringLiteral("MS_Count"), QStringLiteral("20"), yesterday, QStringLiteral("300"));
+    setRow(QStringLiteral("LastValidCheck"), QVariant(), yesterday, QVariant());
     // First MS form of the day: only the stamp moves.
     editor_->BumpMSCount();
     QCOMPARE(row(QStringLiteral("LastValidCheck")).date, today_);
     QCOMPARE(row(QStringLiteral("MS_Count")).value, QStringLiteral("20"));
-    QCOMPARE(row(QStringLiteral("MS_Count")).date, QDate(2026, 6, 1));
+    QCOMPARE(row(QStringLiteral("MS_Count")).date, yesterday);
     // Second one the same day is counted.
     editor_->BumpMSCount();
     QCOMPARE(row(QStringLiteral("MS_Count")).value, QStringLiteral("21"));
     QCOMPARE(row(QStringLiteral("MS_Count")).date, today_);
     QVERIFY(editor_->CheckedToday());
-    // Next day: the gate closes again for the first form.
-    today_ = today_.addDays(1);
+    // A stamp of an earlier day closes the gate again for the first form.
+    setRow(QStringLiteral("LastValidCheck"), QVariant(), yesterday, QVariant());
     QVERIFY(!editor_->CheckedToday());
     QCOMPARE(row(QStringLiteral("LastValidCheck")).date, today_);
     QVERIFY(editor_->CheckedToday());
-    today_ = QDate(2026, 6, 15);
 }
 
 void TestUsageCounters::msNeverCountedWithoutStampRow()
 {
-    setRow(QStringLiteral("MS_Count"), QStringLiteral("5"), QDate(2026, 6, 1), QVariant());
+    setRow(QStringLiteral("MS_Count"), QStringLiteral("5"), today_, QVariant());
     db_->Exec(QStringLiteral("DELETE FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'LastValidCheck'"));
     QVERIFY(!editor_->CheckedToday());
     editor_->BumpMSCount();
@@ -216,13 +219,25 @@ void TestUsageCounters::msNeverCountedWithoutStampRow()
     QCOMPARE(row(QStringLiteral("MS_Count")).value, QStringLiteral("6"));
 }
 
-void TestUsageCounters::bumpClosesTheConnection()
+void TestUsageCounters::bumpUsesTheReadOnlyAccountAndLeavesTheEditorAlone()
 {
+    setRow(QStringLiteral("XPS_Count"), QStringLiteral("3"), today_, QVariant());
     editor_->OpenEditorConnection(db_->Server(), db_->Path());
     QVERIFY(editor_->FDConnection1().IsOpen());
     editor_->BumpXPSCount();
-    QVERIFY(!editor_->FDConnection1().IsOpen());
-    QVERIFY(!editor_->FDQuerySysVar().Active());
+    QCOMPARE(row(QStringLiteral("XPS_Count")).value, QStringLiteral("4"));
+    // Counting took a short connection of the workstations' account of its own.
+    QCOMPARE(editor_->Counters().Connection().User(), db_->Settings().User);
+    QVERIFY(!editor_->Counters().Connection().IsOpen());
+    QVERIFY(editor_->FDConnection1().IsOpen());
+    QVERIFY(editor_->FDQuerySysVar().Active());
+
+    // Without the editor's password the workstation counts all the same.
+    TDatabaseSettings workstation = db_->Settings();
+    workstation.EditorPassword.clear();
+    TDBEditData counting(workstation);
+    counting.BumpXPSCount();
+    QCOMPARE(row(QStringLiteral("XPS_Count")).value, QStringLiteral("5"));
 }
 
 void TestUsageCounters::openEditorConnection()

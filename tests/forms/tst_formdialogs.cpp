@@ -18,6 +18,9 @@ class TestFormDialogs : public QObject
 
     QList<MessageRequest> messages_;
 
+    // An element button's caption is red while its element is selected.
+    static bool red(const QPushButton *b) { return b->palette().color(QPalette::ButtonText) == QColor(Qt::red); }
+
     static QPushButton *button(QWidget *w, const QString &name)
     {
         auto *b = w->findChild<QPushButton *>(name);
@@ -140,22 +143,86 @@ private slots:
             button(&picker, QStringLiteral("BitBtn_") + QLatin1String(symbol))->click();
         auto *text = picker.findChild<QLineEdit *>(QStringLiteral("leSelElements"));
         QCOMPARE(text->text(), QStringLiteral("Fe, O, C"));
+        QVERIFY(red(button(&picker, QStringLiteral("BitBtn_O"))));
         button(&picker, QStringLiteral("BitBtn_O"))->click();
+        QVERIFY(!red(button(&picker, QStringLiteral("BitBtn_O"))));
         QCOMPARE(text->text(), QStringLiteral("Fe, C"));
         for (const char *symbol : {"Li", "Na", "K", "Rb"})
             button(&picker, QStringLiteral("BitBtn_") + QLatin1String(symbol))->click();
         QCOMPARE(picker.Selection.size(), 6);
         // a seventh element changes nothing
         button(&picker, QStringLiteral("BitBtn_Bi"))->click();
-        QVERIFY(!button(&picker, QStringLiteral("BitBtn_Bi"))->property("selected").toBool());
+        QVERIFY(!red(button(&picker, QStringLiteral("BitBtn_Bi"))));
         QCOMPARE(text->text(), QStringLiteral("Fe, C, Li, Na, K, Rb"));
         // reopening shows the confirmed selection again
         picker.accept();
         picker.Selection = QStringList{QStringLiteral("C")};
         picker.show();
         QCOMPARE(text->text(), QStringLiteral("C"));
-        QVERIFY(button(&picker, QStringLiteral("BitBtn_C"))->property("selected").toBool());
-        QVERIFY(!button(&picker, QStringLiteral("BitBtn_Fe"))->property("selected").toBool());
+        QVERIFY(red(button(&picker, QStringLiteral("BitBtn_C"))));
+        QVERIFY(!red(button(&picker, QStringLiteral("BitBtn_Fe"))));
+    }
+
+    // The picker is a periodic table: groups 1 and 2, a gap, groups 3 to 12,
+    // a gap, groups 13 to 17, one row per period from lithium on.
+    void elementPickerRows_data()
+    {
+        QTest::addColumn<int>("y");
+        QTest::addColumn<QStringList>("symbols");
+        QTest::addColumn<QList<int>>("groups");
+        const QList<int> mainGroups{1, 2, 13, 14, 15, 16, 17};
+        QList<int> all;
+        for (int g = 1; g <= 17; ++g)
+            all << g;
+        QTest::newRow("period 2") << 27 << QStringList{"Li", "Be", "B", "C", "N", "O", "F"} << mainGroups;
+        QTest::newRow("period 3") << 51 << QStringList{"Na", "Mg", "Al", "Si", "P", "S", "Cl"} << mainGroups;
+        QTest::newRow("period 4") << 75
+                                  << QStringList{"K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co",
+                                                 "Ni", "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br"}
+                                  << all;
+        QTest::newRow("period 5") << 99
+                                  << QStringList{"Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
+                                                 "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I"}
+                                  << all;
+        QTest::newRow("period 6") << 123
+                                  << QStringList{"Cs", "Ba", "La", "Hf", "Ta", "W",  "Re", "Os",
+                                                 "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi"}
+                                  << all.mid(0, 15);
+    }
+
+    void elementPickerRows()
+    {
+        QFETCH(int, y);
+        QFETCH(QStringList, symbols);
+        QFETCH(QList<int>, groups);
+        const int x[] = {0, 8, 32, 64, 96, 120, 144, 168, 192, 216, 240, 264, 288, 320, 344, 368, 392, 416};
+        TfrmElementSelection picker;
+        for (int i = 0; i < symbols.size(); ++i) {
+            QPushButton *b = button(&picker, QStringLiteral("BitBtn_") + symbols.at(i));
+            QCOMPARE(b->text(), symbols.at(i));
+            QCOMPARE(b->geometry(), QRect(x[groups.at(i)], y, 25, 25));
+            QVERIFY(!b->toolTip().isEmpty());
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    void elementPickerHintsAreEnglishNames()
+    {
+        TfrmElementSelection picker;
+        const QList<QPair<const char *, const char *>> names{
+            {"Al", "Aluminium"}, {"S", "Sulfur"}, {"Cs", "Cesium"}, {"W", "Tungsten"}, {"Hg", "Mercury"},
+            {"Fe", "Iron"},      {"Pb", "Lead"},  {"Sb", "Antimony"}, {"K", "Potassium"}, {"Na", "Sodium"}};
+        for (const auto &[symbol, name] : names)
+            QCOMPARE(button(&picker, QStringLiteral("BitBtn_") + QLatin1String(symbol))->toolTip(), QLatin1String(name));
+        QCOMPARE(picker.windowTitle(), QStringLiteral("Element Selection - 6 Elements Maximum"));
+        QCOMPARE(picker.size(), QSize(468, 203));
+        // the selected elements field takes no input
+        auto *text = picker.findChild<QLineEdit *>(QStringLiteral("leSelElements"));
+        picker.show();
+        QTest::mouseClick(text, Qt::LeftButton);
+        QTest::keyClicks(text, QStringLiteral("Fe"));
+        QCOMPARE(text->text(), QString());
+        QVERIFY(picker.Selection.isEmpty());
     }
 };
 

@@ -4,10 +4,12 @@
 // database the build places beside the programs.
 #include "firebirdtestdatabase.h"
 #include "messages.h"
+#include "modaldialog.h"
 #include "orderlystop.h"
 #include "siteconfig.h"
 #include "tfrmmissinginfo.h"
 #include "tfrmspecformmain.h"
+#include "tquorveldatabase.h"
 #include "tquorveldm.h"
 #include "tquorvellogondlg.h"
 #include "tuserdatafile.h"
@@ -28,32 +30,26 @@ using Quorvel::MessageRequest;
 using Quorvel::OrderlyStopRequest;
 using Quorvel::TQuorvelDM;
 
+using TestSupport::Child;
+using TestSupport::OnNextModal;
+
 namespace {
 
-// Runs `action` on the next modal dialog that opens.
-void onNextModal(std::function<void(QDialog *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        action(dialog);
-    });
-}
 
-template <class T>
-T *child(QWidget *w, const char *name)
+
+// The module already points at the private copy of the test database.
+class FixtureDatabase : public TQuorvelDatabase
 {
-    T *found = w->findChild<T *>(QString::fromLatin1(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
+public:
+    explicit FixtureDatabase(TQuorvelDM &module) : TQuorvelDatabase(module, nullptr) {}
+    void SetServer(const QString &, const QString &) override {}
+};
 
 void logOn(QDialog *d, const QString &surname, const QString &nameID)
 {
-    child<QLineEdit>(d, "edSurname")->setText(surname);
-    child<QLineEdit>(d, "edNameID")->setText(nameID);
-    child<QPushButton>(d, "OKBtn")->click();
+    Child<QLineEdit>(d, "edSurname")->setText(surname);
+    Child<QLineEdit>(d, "edNameID")->setText(nameID);
+    Child<QPushButton>(d, "OKBtn")->click();
 }
 
 } // namespace
@@ -65,6 +61,7 @@ class TestLogonFirebird : public QObject
     std::unique_ptr<FirebirdTestDatabase> db_;
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<TQuorvelDM> dm_;
+    std::unique_ptr<TQuorvelDatabase> database_;
     std::unique_ptr<TfrmSpecFormMain> main_;
     std::unique_ptr<TQuorvelLogonDlg> logon_;
     std::unique_ptr<TfrmMissingInfo> contact_;
@@ -77,28 +74,13 @@ class TestLogonFirebird : public QObject
         main_ = std::make_unique<TfrmSpecFormMain>();
         logon_ = std::make_unique<TQuorvelLogonDlg>();
         contact_ = std::make_unique<TfrmMissingInfo>();
-        logon_->PracticalCourseModeChanged = [this](bool on) { main_->PracticalCourseMode = on; };
-        TQuorvelDM *dm = dm_.get();
-        TDatabaseSteps steps;
-        // The module already points at the private copy of the test database.
-        steps.SetServer = [](const QString &, const QString &) {};
-        steps.ConnectInstitute = [dm] { return dm->ConnectInstitute(); };
-        steps.OpenLocalDatabase = [dm] { return dm->OpenLocalDatabase(); };
-        steps.CloseAll = [dm] { dm->CloseAll(); };
-        steps.LoadCatalogueLists = [dm] {
-            dm->LoadToxicity();
-            dm->LoadMSMethods();
-        };
-        steps.FindMember = [dm](const QString &id, const QString &surname) { return dm->FindMember(id, surname); };
-        steps.FindSupervisor = [dm](const QString &id) { return dm->FindSupervisor(id); };
-        steps.ReadExternalUser = [](const QString &folder, Quorvel::TUser &user) {
-            return TQuorvelDM::ReadExternalUser(folder, user);
-        };
-        main_->SetDatabaseSteps(steps);
+        logon_->PracticalCourseModeChanged = [this](bool on) { main_->Context().PracticalCourseMode = on; };
+        database_ = std::make_unique<FixtureDatabase>(*dm_);
+        main_->SetDatabase(database_.get());
         main_->SetLogonDialog(logon_.get());
         main_->SetContactDialog(contact_.get());
-        main_->DesktopFolder = home_->filePath(QStringLiteral("Desktop"));
-        QDir().mkpath(main_->DesktopFolder);
+        main_->Context().DesktopFolder = home_->filePath(QStringLiteral("Desktop"));
+        QDir().mkpath(main_->Context().DesktopFolder);
     }
 
     void remember(const QByteArray &surname, const QByteArray &nameID)
@@ -120,12 +102,12 @@ class TestLogonFirebird : public QObject
         return {};
     }
 
-    QString label(const char *name) { return child<QLabel>(main_.get(), name)->text(); }
-    bool shown(const char *name) { return !child<QWidget>(main_.get(), name)->isHidden(); }
+    QString label(const char *name) { return Child<QLabel>(main_.get(), name)->text(); }
+    bool shown(const char *name) { return !Child<QWidget>(main_.get(), name)->isHidden(); }
 
     void writeUserFile(const QByteArray &bytes)
     {
-        const QString folder = QDir(main_->DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
+        const QString folder = QDir(main_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
         QDir().mkpath(folder);
         QFile f(QDir(folder).filePath(QStringLiteral("UserData.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -151,7 +133,7 @@ private slots:
         messages_.clear();
         TfrmSpecFormMain::CheckUserCalls = 0;
         makeWindow();
-        main_->InternalMode = true;
+        main_->Context().InternalMode = true;
     }
 
     void cleanup()
@@ -162,7 +144,7 @@ private slots:
 
     void threeWrongLogonsEndTheProgram()
     {
-        onNextModal([](QDialog *d) {
+        OnNextModal([](QDialog *d) {
             logOn(d, QStringLiteral("Becker"), QStringLiteral("XXX"));
             logOn(d, QStringLiteral("Brandt"), QStringLiteral("KBE"));
             QVERIFY(d->isVisible());
@@ -180,60 +162,60 @@ private slots:
         // A tab's sample name field starts with the NameID.
         auto *sampleName = new QLineEdit(main_->PageControl()->widget(0));
         sampleName->setObjectName(QStringLiteral("ed_SampleNameMS"));
-        onNextModal([](QDialog *d) { logOn(d, QStringLiteral("  becker "), QStringLiteral("kbe")); });
+        OnNextModal([](QDialog *d) { logOn(d, QStringLiteral("  becker "), QStringLiteral("kbe")); });
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList());
-        QCOMPARE(main_->CurrentUser.ID, 1);
-        QCOMPARE(main_->CurrentUser.NameID, QStringLiteral("KBE"));
+        QCOMPARE(main_->Context().CurrentUser.ID, 1);
+        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("KBE"));
         QCOMPARE(label("lblName"), QStringLiteral("Klaus Becker"));
         QCOMPARE(label("lbl_eMail"), QStringLiteral("k.becker@zal.example"));
         QCOMPARE(label("lbl_LastSpec"), QStringLiteral("20260112"));
         QVERIFY(shown("lbl_ExpTitle") && shown("lblGroup") && shown("lbl_Phone"));
-        QVERIFY(!main_->ContactDataChanged);
-        QVERIFY(!main_->PracticalCourseMode);
+        QVERIFY(!main_->Context().ContactDataChanged);
+        QVERIFY(!main_->Context().PracticalCourseMode);
         QCOMPARE(sampleName->text(), QStringLiteral("KBE-"));
     }
 
     void praktikumTypedAsSurname()
     {
-        onNextModal([](QDialog *d) { logOn(d, QStringLiteral("praktikum"), QStringLiteral("twa")); });
+        OnNextModal([](QDialog *d) { logOn(d, QStringLiteral("praktikum"), QStringLiteral("twa")); });
         QCOMPARE(stopText(), QString());
-        QCOMPARE(main_->CurrentUser.Surname, QStringLiteral("Walther"));
-        QCOMPARE(main_->CurrentUser.Group, QStringLiteral("PRA"));
-        QCOMPARE(main_->CurrentUser.GroupLong, QStringLiteral("Praktikum"));
+        QCOMPARE(main_->Context().CurrentUser.Surname, QStringLiteral("Walther"));
+        QCOMPARE(main_->Context().CurrentUser.Group, QStringLiteral("PRA"));
+        QCOMPARE(main_->Context().CurrentUser.GroupLong, QStringLiteral("Praktikum"));
         QCOMPARE(label("lblGroup"), QStringLiteral("Praktikum"));
-        QVERIFY(!main_->PracticalCourseMode);
+        QVERIFY(!main_->Context().PracticalCourseMode);
     }
 
     void lockedSupervisorFailsThenCourseLogsOn()
     {
-        onNextModal([](QDialog *d) {
-            child<QCheckBox>(d, "cbPractCourse")->setChecked(true);
+        OnNextModal([](QDialog *d) {
+            Child<QCheckBox>(d, "cbPractCourse")->setChecked(true);
             logOn(d, QString(), QStringLiteral("LOR"));
             QVERIFY(d->isVisible());
             logOn(d, QString(), QStringLiteral("FHO"));
         });
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!")});
-        QCOMPARE(main_->CurrentUser.NameID, QStringLiteral("FHO"));
-        QCOMPARE(main_->CurrentUser.Group, QStringLiteral("PRA"));
-        QVERIFY(main_->PracticalCourseMode);
+        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("FHO"));
+        QCOMPARE(main_->Context().CurrentUser.Group, QStringLiteral("PRA"));
+        QVERIFY(main_->Context().PracticalCourseMode);
 
         // The course's contact data are the supervisor's: the dialog says so.
-        onNextModal([](QDialog *c) {
-            QVERIFY(!child<QLabel>(c, "lblAskSupervisor")->isHidden());
-            child<QPushButton>(c, "btnOK")->click();
+        OnNextModal([](QDialog *c) {
+            QVERIFY(!Child<QLabel>(c, "lblAskSupervisor")->isHidden());
+            Child<QPushButton>(c, "btnOK")->click();
         });
         main_->EditContactData1Click();
-        QVERIFY(!main_->ContactDataChanged);
+        QVERIFY(!main_->Context().ContactDataChanged);
     }
 
     void expiredMemberStaysAtTheDialog()
     {
-        onNextModal([](QDialog *d) {
+        OnNextModal([](QDialog *d) {
             logOn(d, QStringLiteral("Hartmann"), QStringLiteral("HAR"));
             QVERIFY(d->isVisible());
-            child<QPushButton>(d, "CancelBtn")->click();
+            Child<QPushButton>(d, "CancelBtn")->click();
         });
         QCOMPARE(stopText(), QStringLiteral("LOGON FAILURE:Program must exit!"));
         QCOMPARE(messages_, (QStringList{QStringLiteral("Logon Error:Logon expired! Please contact the OC department!"),
@@ -243,23 +225,23 @@ private slots:
     void missingEmailIsCompletedBeforeWork()
     {
         bool contactSeen = false;
-        onNextModal([&contactSeen](QDialog *d) {
-            onNextModal([&contactSeen](QDialog *c) {
+        OnNextModal([&contactSeen](QDialog *d) {
+            OnNextModal([&contactSeen](QDialog *c) {
                 contactSeen = true;
                 QVERIFY(c->inherits("TfrmMissingInfo"));
-                QVERIFY(child<QPushButton>(c, "btnCancel")->isHidden());
-                QVERIFY(child<QLabel>(c, "lblAskSupervisor")->isHidden());
-                QCOMPARE(child<QLineEdit>(c, "edPhone")->text(), QStringLiteral("4216"));
+                QVERIFY(Child<QPushButton>(c, "btnCancel")->isHidden());
+                QVERIFY(Child<QLabel>(c, "lblAskSupervisor")->isHidden());
+                QCOMPARE(Child<QLineEdit>(c, "edPhone")->text(), QStringLiteral("4216"));
                 QTest::keyClick(c, Qt::Key_Escape);
                 QVERIFY(c->isVisible());
-                child<QPushButton>(c, "btnOK")->click();
+                Child<QPushButton>(c, "btnOK")->click();
                 QVERIFY(c->isVisible());
-                QTest::keyClicks(child<QLineEdit>(c, "edMail"), QStringLiteral("p.nowak@zal.example"));
-                QTest::keyClicks(child<QLineEdit>(c, "edMail2"), QStringLiteral("p.nowak@zal.exampel"));
-                child<QPushButton>(c, "btnOK")->click();
+                QTest::keyClicks(Child<QLineEdit>(c, "edMail"), QStringLiteral("p.nowak@zal.example"));
+                QTest::keyClicks(Child<QLineEdit>(c, "edMail2"), QStringLiteral("p.nowak@zal.exampel"));
+                Child<QPushButton>(c, "btnOK")->click();
                 QVERIFY(c->isVisible());
-                child<QLineEdit>(c, "edMail2")->setText(QStringLiteral("p.nowak@zal.example"));
-                child<QPushButton>(c, "btnOK")->click();
+                Child<QLineEdit>(c, "edMail2")->setText(QStringLiteral("p.nowak@zal.example"));
+                Child<QPushButton>(c, "btnOK")->click();
                 QVERIFY(!c->isVisible());
             });
             logOn(d, QStringLiteral("Nowak"), QStringLiteral("NOW"));
@@ -267,19 +249,19 @@ private slots:
         QCOMPARE(stopText(), QString());
         QVERIFY(contactSeen);
         QCOMPARE(messages_, QStringList(2, QStringLiteral("Error:Mail Addresses are not identical or empty!")));
-        QCOMPARE(main_->CurrentUser.EMail, QStringLiteral("p.nowak@zal.example"));
-        QCOMPARE(main_->CurrentUser.Phone, QStringLiteral("4216"));
+        QCOMPARE(main_->Context().CurrentUser.EMail, QStringLiteral("p.nowak@zal.example"));
+        QCOMPARE(main_->Context().CurrentUser.Phone, QStringLiteral("4216"));
         QCOMPARE(label("lbl_eMail"), QStringLiteral("p.nowak@zal.example"));
-        QVERIFY(main_->ContactDataChanged);
+        QVERIFY(main_->Context().ContactDataChanged);
 
         // Confirming the completed values keeps them marked as changed: the
         // database had none.
-        onNextModal([](QDialog *c) {
-            QVERIFY(!child<QPushButton>(c, "btnCancel")->isHidden());
-            child<QPushButton>(c, "btnOK")->click();
+        OnNextModal([](QDialog *c) {
+            QVERIFY(!Child<QPushButton>(c, "btnCancel")->isHidden());
+            Child<QPushButton>(c, "btnOK")->click();
         });
         main_->EditContactData1Click();
-        QVERIFY(main_->ContactDataChanged);
+        QVERIFY(main_->Context().ContactDataChanged);
     }
 
     void contactDataMenu()
@@ -287,33 +269,33 @@ private slots:
         remember("Becker", "KBE");
         QCOMPARE(stopText(), QString());
         // the database's values confirmed: nothing changed
-        onNextModal([](QDialog *c) { child<QPushButton>(c, "btnOK")->click(); });
+        OnNextModal([](QDialog *c) { Child<QPushButton>(c, "btnOK")->click(); });
         main_->EditContactData1Click();
-        QVERIFY(!main_->ContactDataChanged);
+        QVERIFY(!main_->Context().ContactDataChanged);
 
         // the cancel button with valid values applies them
-        onNextModal([](QDialog *c) {
-            auto *phone = child<QLineEdit>(c, "edPhone");
+        OnNextModal([](QDialog *c) {
+            auto *phone = Child<QLineEdit>(c, "edPhone");
             phone->clear();
             QTest::keyClicks(phone, QStringLiteral("41a0-2345"));
             QCOMPARE(phone->text(), QStringLiteral("41023"));
-            child<QPushButton>(c, "btnCancel")->click();
+            Child<QPushButton>(c, "btnCancel")->click();
         });
         main_->EditContactData1Click();
-        QVERIFY(main_->ContactDataChanged);
-        QCOMPARE(main_->CurrentUser.Phone, QStringLiteral("41023"));
+        QVERIFY(main_->Context().ContactDataChanged);
+        QCOMPARE(main_->Context().CurrentUser.Phone, QStringLiteral("41023"));
         QCOMPARE(label("lbl_Phone"), QStringLiteral("41023"));
 
         // the cancel button with invalid values closes without taking them
-        onNextModal([](QDialog *c) {
-            child<QLineEdit>(c, "edPhone")->clear();
-            QTest::keyClicks(child<QLineEdit>(c, "edMail"), QString(40, u'x'));
-            QCOMPARE(child<QLineEdit>(c, "edMail")->text().size(), 30);
-            child<QPushButton>(c, "btnCancel")->click();
+        OnNextModal([](QDialog *c) {
+            Child<QLineEdit>(c, "edPhone")->clear();
+            QTest::keyClicks(Child<QLineEdit>(c, "edMail"), QString(40, u'x'));
+            QCOMPARE(Child<QLineEdit>(c, "edMail")->text().size(), 30);
+            Child<QPushButton>(c, "btnCancel")->click();
         });
         main_->EditContactData1Click();
-        QVERIFY(!main_->ContactDataChanged);
-        QCOMPARE(main_->CurrentUser.Phone, QStringLiteral("41023"));
+        QVERIFY(!main_->Context().ContactDataChanged);
+        QCOMPARE(main_->Context().CurrentUser.Phone, QStringLiteral("41023"));
         QCOMPARE(messages_.last(), QStringLiteral("Error:Mail Addresses are not identical or empty!"));
     }
 
@@ -321,12 +303,12 @@ private slots:
     {
         remember("Brandt", "ABR");
         QCOMPARE(stopText(), QString());
-        QCOMPARE(main_->CurrentUser.ID, 2);
+        QCOMPARE(main_->Context().CurrentUser.ID, 2);
 
         db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 1 WHERE \"KURZ\" = 'ABR'"));
         TfrmSpecFormMain::CheckUserCalls = 0;
         makeWindow();
-        main_->InternalMode = true;
+        main_->Context().InternalMode = true;
         const QString stop = stopText();
         db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 0 WHERE \"KURZ\" = 'ABR'"));
         QCOMPARE(stop, QStringLiteral("LOGON FAILURE:Program must exit!"));
@@ -346,15 +328,15 @@ private slots:
         user.Group = QStringLiteral("EXT");
         user.GroupLong = QStringLiteral("Institute of Catalysis");
         writeUserFile(Quorvel::TUserDataFile::Compose(user));
-        main_->InternalMode = false;
+        main_->Context().InternalMode = false;
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList());
         QTabWidget *tabs = main_->PageControl();
         QVERIFY(tabs->isTabVisible(0));
         for (int i = 1; i < tabs->count(); ++i)
             QVERIFY(!tabs->isTabVisible(i));
-        QCOMPARE(main_->CurrentUser.NameID, QStringLiteral("MKE"));
-        QCOMPARE(main_->CurrentUser.ID, 0);
+        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("MKE"));
+        QCOMPARE(main_->Context().CurrentUser.ID, 0);
         QCOMPARE(label("lblName"), QStringLiteral("Mara Keller"));
         QCOMPARE(label("lblGroup"), QStringLiteral("Institute of Catalysis"));
         QVERIFY(!shown("lbl_ExpTitle") && !shown("lbl_LastSpec"));
@@ -372,7 +354,7 @@ private slots:
         QFETCH(QByteArray, file);
         if (!file.isEmpty())
             writeUserFile(file);
-        main_->InternalMode = false;
+        main_->Context().InternalMode = false;
         QCOMPARE(stopText(),
                  QStringLiteral("LOGON FAILURE:External User has no valid 'UserData.ini' file - Program must exit!"));
         QCOMPARE(messages_.size(), 1);

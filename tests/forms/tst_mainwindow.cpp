@@ -1,6 +1,7 @@
 #include "fakedatabase.h"
 #include "imembereditor.h"
 #include "messages.h"
+#include "modaldialog.h"
 #include "orderlystop.h"
 #include "siteconfig.h"
 #include "tfrmmissinginfo.h"
@@ -29,6 +30,9 @@
 #include <QVBoxLayout>
 
 using Quorvel::MessageRequest;
+
+using TestSupport::Child;
+using TestSupport::OnNextModal;
 
 namespace {
 
@@ -62,15 +66,6 @@ public:
     QDialog *EditorDialog() override { return &dialog; }
 };
 
-// Runs `action` on the next modal dialog that opens.
-void onNextModal(std::function<void(QDialog *)> action)
-{
-    QTimer::singleShot(0, [action] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        action(dialog);
-    });
-}
 
 } // namespace
 
@@ -107,7 +102,7 @@ private:
         serverDialog_ = std::make_unique<ServerDialog>();
         logon_ = std::make_unique<TQuorvelLogonDlg>();
         contact_ = std::make_unique<TfrmMissingInfo>();
-        main_->SetDatabaseSteps(db_.Steps());
+        main_->SetDatabase(&db_);
         main_->SetSettingsDialog(serverDialog_.get());
         main_->SetLogonDialog(logon_.get());
         main_->SetContactDialog(contact_.get());
@@ -160,9 +155,9 @@ private slots:
     {
         QByteArray atConnect;
         db_.onSetServer = [&] { atConnect = readSettings(); };
-        main_->SetDatabaseSteps(db_.Steps());
-        main_->InternalMode = true;
-        onNextModal([](QDialog *d) {
+        main_->SetDatabase(&db_);
+        main_->Context().InternalMode = true;
+        OnNextModal([](QDialog *d) {
             d->findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("Demo"));
             d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
             d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
@@ -171,7 +166,8 @@ private slots:
         QCOMPARE(atConnect, QByteArray("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\n"
                                        "DBServerName=localhost\nDBName=ZAL-DB\n"));
         QCOMPARE(db_.calls.first(), QStringLiteral("SetServer(localhost,ZAL-DB)"));
-        QCOMPARE(editor_.calls, QStringList{QStringLiteral("localhost/ZAL-DB")});
+        // The logon never uses the editor account: only administration opens it.
+        QVERIFY(editor_.calls.isEmpty());
     }
 
     void builtInServerComesFromTheSiteConfiguration()
@@ -221,24 +217,67 @@ private slots:
         }
     }
 
-    void invalidBooleanIsAClearErrorAndStopsTheShowSequence()
+    // A value that is no boolean counts as its default and is written back:
+    // the start goes on as it would without the key, and the file is sound.
+    void unreadableValueIsItsDefaultAndRewritten_data()
     {
-        writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=maybe\nDBServerName=srv\nDBName=ZAL-DB\n");
-        main_->InternalMode = true;
-        try {
-            main_->FormShow();
-            QFAIL("no error");
-        } catch (const Quorvel::IniReadError &e) {
-            const QString text = QString::fromUtf8(e.what());
-            QVERIFY2(text.contains(u"'maybe'") && text.contains(u"RemUser"), qPrintable(text));
-        }
-        QVERIFY(db_.calls.isEmpty());
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("firstCalls");
+        QTest::addColumn<bool>("logonShown");
+        QTest::addColumn<QByteArray>("rewritten");
+        const QByteArray server = "DBServerName=srv\nDBName=ZAL-DB\n";
+        QTest::newRow("FirstStart=maybe: a first start")
+            << "[Quorvel]\nFirstStart=maybe\nRemUser=TRUE\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(localhost,ZAL-DB)"} << true
+            << QByteArray("FirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\nDBServerName=localhost\n");
+        QTest::newRow("FirstStart empty: a first start")
+            << "[Quorvel]\nFirstStart=\n" + server << QStringList{"SetServer(localhost,ZAL-DB)"} << true
+            << QByteArray("FirstStart=FALSE\n");
+        QTest::newRow("RemUser=maybe: not remembered")
+            << "[Quorvel]\nFirstStart=FALSE\nRemUser=maybe\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(srv,ZAL-DB)"} << true << QByteArray("RemUser=FALSE\n");
+        QTest::newRow("RemUser=1.5: not remembered")
+            << "[Quorvel]\nFirstStart=FALSE\nRemUser=1.5\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(srv,ZAL-DB)"} << true << QByteArray("RemUser=FALSE\n");
+        QTest::newRow("readable values stay")
+            << "[Quorvel]\nFirstStart=no\nRemUser=yes\nStoredUserName=Demo\nStoredUserID=1AB\n" + server
+            << QStringList{"SetServer(srv,ZAL-DB)"} << false << QByteArray("FirstStart=no\nRemUser=yes\n");
+    }
+
+    void unreadableValueIsItsDefaultAndRewritten()
+    {
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, firstCalls);
+        QFETCH(bool, logonShown);
+        QFETCH(QByteArray, rewritten);
+        writeSettings(settings);
+        main_->Context().InternalMode = true;
+        bool logonSeen = false;
+        if (logonShown)
+            OnNextModal([&logonSeen](QDialog *d) {
+                logonSeen = d->objectName() == u"TQuorvelLogonDlg";
+                d->findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("Demo"));
+                d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
+                d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            });
+        main_->FormShow();
+        QCOMPARE(logonSeen, logonShown);
+        QCOMPARE(db_.calls.mid(0, firstCalls.size()), firstCalls);
+        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("1AB"));
+        QVERIFY(messages_.isEmpty());
+        const QByteArray after = readSettings();
+        QVERIFY2(after.contains(rewritten), after.constData());
+        // What was written reads back without repair.
+        Quorvel::TIniFile file(settingsFile());
+        bool ok = false;
+        Quorvel::TIniFile::ParseBool(file.ReadString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart")), &ok);
+        QVERIFY(ok);
     }
 
     void forgetRememberMeThenClose()
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Demo\nStoredUserID=1AB\nDBServerName=srv\nDBName=ZAL-DB\n");
-        main_->InternalMode = true;
+        main_->Context().InternalMode = true;
         main_->FormShow(); // remembered logon, no dialog
         QVERIFY(db_.calls.contains(QStringLiteral("FindMember(1AB,Demo)")));
         QVERIFY(child<QLabel>("lblName")->isVisibleTo(main_.get()));
@@ -247,9 +286,9 @@ private slots:
         QVERIFY(readSettings().contains("RemUser=FALSE\nStoredUserName=\nStoredUserID=\n"));
         // the next start asks again: the logon dialog opens, cancelled it stops
         makeWindow();
-        main_->InternalMode = true;
+        main_->Context().InternalMode = true;
         bool logonShown = false;
-        onNextModal([&](QDialog *d) {
+        OnNextModal([&](QDialog *d) {
             logonShown = d == logon_.get();
             d->reject();
         });
@@ -262,10 +301,10 @@ private slots:
     void emptyServerShowsNoServerEntryAndTheDialog()
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nDBServerName=\nDBName=\n");
-        main_->InternalMode = true;
+        main_->Context().InternalMode = true;
         main_->ReadLocalSettings();
         bool dialogShown = false;
-        onNextModal([&](QDialog *d) {
+        OnNextModal([&](QDialog *d) {
             dialogShown = d == serverDialog_.get();
             QCOMPARE(serverDialog_->server->text(), QString());
             d->reject();
@@ -281,9 +320,9 @@ private slots:
     void serverDialogStoresEmptyValuesAndApplyReconnects()
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nDBServerName=old\nDBName=ZAL-DB\n");
-        main_->InternalMode = true;
+        main_->Context().InternalMode = true;
         main_->ReadLocalSettings();
-        onNextModal([this](QDialog *d) {
+        OnNextModal([this](QDialog *d) {
             QCOMPARE(serverDialog_->server->text(), QStringLiteral("old"));
             serverDialog_->server->clear();
             serverDialog_->database->clear();
@@ -294,7 +333,7 @@ private slots:
         QCOMPARE(main_->ServerName, QStringLiteral("old")); // store only
         QVERIFY(db_.calls.isEmpty());
 
-        onNextModal([this](QDialog *d) {
+        OnNextModal([this](QDialog *d) {
             serverDialog_->server->setText(QStringLiteral("new-host"));
             serverDialog_->database->setText(QStringLiteral("/data/zal.fdb"));
             d->accept();
@@ -304,7 +343,7 @@ private slots:
         QVERIFY(readSettings().contains("DBServerName=new-host\nDBName=/data/zal.fdb\n"));
 
         db_.calls.clear();
-        onNextModal([](QDialog *d) { d->reject(); });
+        OnNextModal([](QDialog *d) { d->reject(); });
         main_->ShowServerSettingsAndApply();
         QVERIFY(db_.calls.isEmpty());
     }
@@ -343,7 +382,7 @@ private slots:
         QFETCH(bool, serverItems);
         QFETCH(bool, allTabs);
         main_->SetCommandLine(parameters);
-        main_->InternalMode = internal;
+        main_->Context().InternalMode = internal;
         QSignalSpy trayAdmin(main_.get(), &TfrmSpecFormMain::AdministrationVisibilityChanged);
         main_->ReadLocalSettings();
         main_->SetupDataAndMode();
@@ -369,7 +408,7 @@ private slots:
         child<QTabWidget>("PageControl1")->setCurrentIndex(3);
         main_->FormShow(); // external: user file
         QCOMPARE(child<QTabWidget>("PageControl1")->currentIndex(), 0);
-        QCOMPARE(main_->ProgramVersionText, QStringLiteral("Quorvel MS Version 5.3.5.277"));
+        QCOMPARE(main_->Context().ProgramVersionText, QStringLiteral("Quorvel MS Version 5.3.5.277"));
         // external users get no sample return
         QVERIFY(!child<QCheckBox>("cbSampleReturn")->isVisibleTo(main_.get()));
         QCOMPARE(child<QLabel>("lblNoSampleReturn")->toolTip(), QStringLiteral("No sample return available for external users!"));
@@ -412,14 +451,14 @@ private slots:
     void placementPrefersTheKeyOfThisDesktopSize()
     {
         const QSize desk = main_->screen()->size();
-        writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,20,683,956\n"
+        writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,50,683,986\n"
                                      "NormPos(%1x%2)=30,40,703,976\n[frmMain2]\nNormPos=1,1,2,2\n")
                           .arg(desk.width()).arg(desk.height()).toUtf8());
         main_->RestorePlacement();
         QCOMPARE(main_->geometry(), QRect(30, 40, 673, 936));
-        writeSettings("[frmMain]\nNormPos=10,20,683,956\nNormPos(1x1)=0,0,5,5\n");
+        writeSettings("[frmMain]\nNormPos=10,50,683,986\nNormPos(1x1)=0,0,5,5\n");
         main_->RestorePlacement();
-        QCOMPARE(main_->geometry(), QRect(10, 20, 673, 936));
+        QCOMPARE(main_->geometry(), QRect(10, 50, 673, 936));
     }
 
     void wheelScrollsTheWholeWindow_data()
@@ -473,8 +512,8 @@ private slots:
         writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Nobody\nStoredUserID=9ZZ\nDBServerName=srv\nDBName=db\n");
         db_.connectResult = connect;
         db_.localResult = local;
-        main_->SetDatabaseSteps(db_.Steps());
-        main_->InternalMode = internal;
+        main_->SetDatabase(&db_);
+        main_->Context().InternalMode = internal;
         try {
             main_->FormShow();
             QFAIL("no orderly stop");
@@ -491,8 +530,8 @@ private slots:
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nDBServerName=srv\nDBName=db\n");
         db_.setServerThrows = true;
-        main_->SetDatabaseSteps(db_.Steps());
-        main_->InternalMode = true;
+        main_->SetDatabase(&db_);
+        main_->Context().InternalMode = true;
         main_->ReadLocalSettings();
         main_->SetupDataAndMode();
         QCOMPARE(db_.calls, (QStringList{QStringLiteral("SetServer(srv,db)"), QStringLiteral("ConnectInstitute"),
@@ -502,15 +541,15 @@ private slots:
 
     void logonWithRememberMeIsStoredAtClose()
     {
-        main_->InternalMode = true;
-        onNextModal([](QDialog *d) {
+        main_->Context().InternalMode = true;
+        OnNextModal([](QDialog *d) {
             d->findChild<QCheckBox *>(QStringLiteral("cbPractCourse"))->setChecked(true);
             d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
             d->findChild<QCheckBox *>(QStringLiteral("cbRemember"))->setChecked(true);
             d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         });
         main_->FormShow();
-        QCOMPARE(main_->CurrentUser.Group, QStringLiteral("PRA"));
+        QCOMPARE(main_->Context().CurrentUser.Group, QStringLiteral("PRA"));
         QCOMPARE(main_->RememberedUserName, QStringLiteral("PRAKTIKUM"));
         QVERIFY(main_->close());
         QVERIFY(readSettings().contains("RemUser=TRUE\nStoredUserName=PRAKTIKUM\nStoredUserID=1AB\n"));
@@ -521,10 +560,16 @@ private slots:
         QCOMPARE(main_->windowTitle(), QStringLiteral("Quorvel"));
         QCOMPARE(main_->size(), QSize(673, 936));
         QVERIFY(!(main_->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QVERIFY(main_->WorkFolder.endsWith(QStringLiteral("/QuorvelMS/")));
-        QVERIFY(QDir(main_->WorkFolder).exists());
-        QVERIFY(QDir(main_->DesktopFolder).exists());
-        QVERIFY(main_->TemplateFileMS.endsWith(QStringLiteral("/QuorvelMS_MS.fr3")));
+        const TUserContext &context = main_->Context();
+        QVERIFY(context.WorkFolder.endsWith(QStringLiteral("/QuorvelMS/")));
+        QVERIFY(QDir(context.WorkFolder).exists());
+        // Private to the user, under the user's own runtime folder.
+        QVERIFY(context.WorkFolder.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR") + u'/'));
+        QCOMPARE(QFileInfo(context.WorkFolder).permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                                 | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::Permissions());
+        QVERIFY(QDir(context.DesktopFolder).exists());
+        QVERIFY(context.TemplateFileMS.endsWith(QStringLiteral("/QuorvelMS_MS.fr3")));
         QCOMPARE(child<QLineEdit>("edFormula")->toolTip(),
                  QStringLiteral("enter empirical formula; parenthesis are allowed, i.e. '(C12H22O11)2'\n"
                                 "enter ^ and isotope no for special isotopes"));
@@ -533,6 +578,40 @@ private slots:
         for (const char *name : {"lblName", "lblGroup", "lbl_Phone", "lbl_eMail", "lbl_LastSpec", "lblPhonelbl", "lblEmaillbl", "lbl_ExpTitle"})
             QVERIFY2(!child<QLabel>(name)->isVisibleTo(main_.get()), name);
         QCOMPARE(main_->DefaultDatabaseName, QStringLiteral("ZAL-DB"));
+    }
+
+    void closingNeverFollowsALinkOutOfTheWorkFolder_data()
+    {
+        QTest::addColumn<bool>("folderIsALink");
+        QTest::newRow("links in the work folder") << false;
+        QTest::newRow("the work folder swapped for a link") << true;
+    }
+
+    void closingNeverFollowsALinkOutOfTheWorkFolder()
+    {
+        QFETCH(bool, folderIsALink);
+        QTemporaryDir outside;
+        QFile kept(outside.filePath(QStringLiteral("kept.pdf")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QCOMPARE(kept.write("%PDF-1.7"), 8);
+        kept.close();
+        const QString work = main_->Context().WorkFolder;
+        if (folderIsALink) {
+            QVERIFY(QDir().rmdir(work));
+            QVERIFY(QFile::link(outside.path(), work.chopped(1)));
+        } else {
+            QVERIFY(QFile::link(outside.path(), work + QStringLiteral("forms")));
+            QVERIFY(QFile::link(kept.fileName(), work + QStringLiteral("form.pdf")));
+        }
+        main_.reset();
+        QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+        QCOMPARE(kept.size(), 8);
+        // A folder of its own is cleared and goes; a link in its place is left alone.
+        QCOMPARE(QFileInfo(work.chopped(1)).isSymLink(), folderIsALink);
+        if (folderIsALink)
+            QVERIFY(QFile::remove(work.chopped(1)));
+        else
+            QVERIFY(!QFileInfo::exists(work.chopped(1)));
     }
 };
 

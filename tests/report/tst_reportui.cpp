@@ -26,10 +26,10 @@ QString sourceFile(const QString &relative)
 void fillCHN(TFormReport &report)
 {
     QString error;
-    const auto data = TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/request_chn.json")), &error);
+    const auto data = Quorvel::Issuing::TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/request_chn.json")), &error);
     QVERIFY2(data, qPrintable(error));
-    TOrganisationSettings settings;
-    QVERIFY(TFormGenerator::Fill(report, sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3")), *data, settings)
+    Quorvel::Issuing::TOrganisationSettings settings;
+    QVERIFY(Quorvel::Issuing::TFormGenerator::Fill(report, sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3")), *data, settings)
                 .Loaded);
 }
 

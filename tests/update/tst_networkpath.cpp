@@ -31,7 +31,7 @@ private:
 
 void TestNetworkPath::initTestCase()
 {
-    QVERIFY2(sambaPort() > 0, "the Samba fixture is not running (QUORVEL_UPDATE_SAMBA_DIR)");
+    QVERIFY2(sambaRunning(), "the Samba fixture is not running (QUORVEL_UPDATE_SAMBA_DIR)");
     QVERIFY(!sambaPassword().isEmpty());
 }
 

@@ -86,7 +86,7 @@ private:
 
 void TestUpdateWindow::initTestCase()
 {
-    QVERIFY2(sambaPort() > 0, "the Samba fixture is not running");
+    QVERIFY2(sambaRunning(), "the Samba fixture is not running");
     QVERIFY2(httpsPort("trusted") > 0, "the HTTPS fixture is not running");
 }
 

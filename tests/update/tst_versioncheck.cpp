@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <thread>
 
 using namespace Quorvel;
 using namespace UpdateTest;
@@ -64,6 +65,9 @@ private slots:
     void installerFromWeb_data();
     void installerFromWeb();
     void siteConfigurationKeys();
+    void embeddedServerEntryUsesTheSharesHost_data();
+    void embeddedServerEntryUsesTheSharesHost();
+    void cancelGivesUpTheDownload();
 
 private:
     TUpdateSiteConfig site(const QString &password = QString()) const;
@@ -76,7 +80,7 @@ private:
 
 void TestVersionCheck::initTestCase()
 {
-    QVERIFY2(sambaPort() > 0, "the Samba fixture is not running");
+    QVERIFY2(sambaRunning(), "the Samba fixture is not running");
     QVERIFY2(httpsPort("trusted") > 0, "the HTTPS fixture is not running");
 }
 
@@ -419,6 +423,56 @@ void TestVersionCheck::siteConfigurationKeys()
     QCOMPARE(config.versionHistoryUrl, QStringLiteral("https://www.example.org/quorvel/"));
     QCOMPARE(config.downloadPage, QStringLiteral("https://www.example.org/quorvel/download"));
     QCOMPARE(config.caFile, QStringLiteral("/etc/quorvel/ca.pem"));
+}
+
+// The embedded database has no server host: the update share is connected on
+// its own host, and the status line names it.
+void TestVersionCheck::embeddedServerEntryUsesTheSharesHost_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("smb share") << "embedded" << false << "UNI interal use + 127.0.0.1";
+    QTest::newRow("smb share, entry in other case") << " Embedded " << false << "UNI interal use + 127.0.0.1";
+    QTest::newRow("mounted folder") << "embedded" << true << "UNI interal use + localhost";
+    QTest::newRow("a real host stays") << "127.0.0.1" << false << "UNI interal use + 127.0.0.1";
+}
+
+void TestVersionCheck::embeddedServerEntryUsesTheSharesHost()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, folder);
+    QFETCH(QString, status);
+    TUpdateSiteConfig config = site();
+    if (folder)
+        config.shareLocation = shareFolder();
+    TVersionCheck check(config);
+    const TVersionCheckResult result = check.CheckProgramVersion(entry, localFolder(), running_);
+    QVERIFY(result.internalMode);
+    QCOMPARE(result.statusText, status);
+    QVERIFY(check.NetworkPath().Connected());
+    QVERIFY2(result.historyLoaded, qPrintable(result.historyError));
+}
+
+// A check on another thread gives up a download that hangs once it is
+// cancelled, instead of waiting for the web time-out.
+void TestVersionCheck::cancelGivesUpTheDownload()
+{
+    TUpdateSiteConfig config = site();
+    config.shareLocation = shareLocation(QStringLiteral("QuorvelEmpty"));
+    config.versionHistoryUrl = httpsUrl("trusted", QStringLiteral("/slow/web/"));
+    config.webTimeoutSeconds = 60;
+    TVersionCheck check(config);
+    TVersionCheckResult result;
+    std::thread worker([&] { result = check.CheckProgramVersion(QStringLiteral("127.0.0.1"), localFolder(), running_); });
+    QTest::qWait(1500);
+    check.Cancel();
+    worker.join();
+    QVERIFY(!result.historyLoaded);
+    QVERIFY2(result.historyError.contains(QStringLiteral("abort"), Qt::CaseInsensitive), qPrintable(result.historyError));
+    // A cancelled check tries nothing further.
+    const TVersionCheckResult again = check.CheckProgramVersion(QStringLiteral("127.0.0.1"), localFolder(), running_);
+    QCOMPARE(again.historyError, QStringLiteral("the check was cancelled"));
 }
 
 QTEST_GUILESS_MAIN(TestVersionCheck)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
@@ -57,10 +58,17 @@ inline QString shareLocation(const QString &share = QStringLiteral("QuorvelMS"))
     return QStringLiteral("smb://127.0.0.1:%1/%2").arg(sambaPort()).arg(share);
 }
 
-// The folder smbd serves as QuorvelMS.
+// The folder smbd serves as QuorvelMS; it lies outside the build folder, where
+// the accounts smbd serves it as can reach it.
 inline QString shareFolder()
 {
-    return sambaDir() + QStringLiteral("/share");
+    const QString root = QString::fromUtf8(readAll(sambaDir() + QStringLiteral("/share-root")).trimmed());
+    return root.isEmpty() ? QString() : root + QStringLiteral("/share");
+}
+
+inline bool sambaRunning()
+{
+    return sambaPort() > 0 && QFileInfo(shareFolder()).isDir();
 }
 
 inline int httpsPort(const char *server)

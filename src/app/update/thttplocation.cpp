@@ -20,6 +20,7 @@ struct Transfer
     qint64 maxBytes = 0;
     bool tooLarge = false;
     const std::function<void(qint64, qint64)> *progress = nullptr;
+    const std::atomic<bool> *cancelled = nullptr;
 };
 
 size_t writeBody(char *data, size_t size, size_t count, void *userData)
@@ -41,7 +42,8 @@ int progressOf(void *userData, curl_off_t total, curl_off_t received, curl_off_t
     auto *transfer = static_cast<Transfer *>(userData);
     if (transfer->progress && *transfer->progress)
         (*transfer->progress)(static_cast<qint64>(received), static_cast<qint64>(total));
-    return 0;
+    // Non-zero makes curl abort the transfer.
+    return transfer->cancelled && transfer->cancelled->load() ? 1 : 0;
 }
 
 void initialiseCurl()
@@ -84,6 +86,7 @@ bool THTTPLocation::Get(const QString &url, QIODevice *target)
     transfer.target = target;
     transfer.maxBytes = options_.maxBytes;
     transfer.progress = &progress_;
+    transfer.cancelled = cancelled_;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray address = url.toUtf8();
     const QByteArray caFile = QFile::encodeName(options_.caFile);
@@ -150,6 +153,13 @@ QString THTTPLocation::HTTPLocationLoadFileFromRemote(const QString &aRemotePath
     }
     if (!Get(url, &file)) {
         file.cancelWriting();
+        return QString();
+    }
+    // commit() puts the file in place even when writing out its buffer fails.
+    if (!file.flush()) {
+        lastError_ = QStringLiteral("%1: %2").arg(localFile, file.errorString());
+        file.cancelWriting();
+        file.commit();
         return QString();
     }
     if (!file.commit()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <functional>
 
 class QIODevice;
@@ -28,6 +29,9 @@ public:
     // Called on every progress notification, so the caller can keep its
     // windows responsive during a download.
     void SetProgressHook(std::function<void(qint64 received, qint64 total)> hook) { progress_ = std::move(hook); }
+    // A transfer gives up at its next progress notification once the flag
+    // is set (from any thread).
+    void SetCancelFlag(const std::atomic<bool> *cancelled) { cancelled_ = cancelled; }
     const Options &GetOptions() const { return options_; }
 
     // URL = remote path + remote file name (a "/" put between when the path
@@ -49,6 +53,7 @@ public:
 private:
     Options options_;
     std::function<void(qint64, qint64)> progress_;
+    const std::atomic<bool> *cancelled_ = nullptr;
     QString lastError_;
     long lastStatus_ = 0;
 };

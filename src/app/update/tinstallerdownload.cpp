@@ -125,6 +125,13 @@ TInstallerDownload::Result TInstallerDownload::Download(const TVersionHistoryEnt
                            .arg(entry.versionText);
         return result;
     }
+    // commit() puts the file in place even when writing out its buffer fails.
+    if (!file.flush()) {
+        result.error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
+        file.cancelWriting();
+        file.commit();
+        return result;
+    }
     if (!file.commit()) {
         result.error = QStringLiteral("%1: %2").arg(file.fileName(), file.errorString());
         return result;

@@ -1,12 +1,14 @@
 #include "tversioncheck.h"
 
-#include "busyindicator.h"
+#include "embeddedserver.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QThread>
+#include <QUrl>
 
 Q_LOGGING_CATEGORY(lcUpdate, "quorvel.update")
 
@@ -16,7 +18,8 @@ TVersionCheck::TVersionCheck(TUpdateSiteConfig site)
     : site_(std::move(site)), networkPath_(std::make_unique<TQTXNetworkPath>(site_.shareTimeoutSeconds * 1000))
 {
     progress_ = [](qint64, qint64) {
-        if (QCoreApplication::instance())
+        const QCoreApplication *app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
             QCoreApplication::processEvents();
     };
 }
@@ -59,6 +62,7 @@ bool TVersionCheck::fetchFromWeb(const QString &localFolder, QByteArray *data, Q
     }
     THTTPLocation http(HistoryHttpOptions());
     http.SetProgressHook(progress_);
+    http.SetCancelFlag(&cancelled_);
     const QString downloaded = http.HTTPLocationLoadFileFromRemote(site_.versionHistoryUrl.trimmed(),
                                                                    RemoteVersionFileName, localFolder,
                                                                    RemoteVersionFileName);
@@ -80,10 +84,18 @@ bool TVersionCheck::fetchFromWeb(const QString &localFolder, QByteArray *data, Q
     return read;
 }
 
+QString TVersionCheck::ShareHost(const QString &databaseServer, const QString &shareLocation)
+{
+    if (!EmbeddedServer::Is(databaseServer))
+        return databaseServer;
+    if (TQTXNetworkPath::IsSmbLocation(shareLocation))
+        return QUrl(shareLocation.trimmed()).host();
+    return QStringLiteral("localhost");
+}
+
 TVersionCheckResult TVersionCheck::CheckProgramVersion(const QString &hostName, const QString &localVersionFolder,
                                                       const TProgramVersion &running)
 {
-    BusyIndicator::Scope busy;
     TVersionCheckResult result;
     history_ = TVersionHistory();
     localFolder_ = localVersionFolder;
@@ -94,15 +106,15 @@ TVersionCheckResult TVersionCheck::CheckProgramVersion(const QString &hostName, 
         // no connection to the database server's host is tried for nothing.
         result.connectResultText = QStringLiteral("- no update share is configured");
     } else {
-        const bool connected =
-            networkPath_->Connect(hostName, site_.shareLocation, site_.shareUser, site_.sharePassword);
+        const bool connected = networkPath_->Connect(ShareHost(hostName, site_.shareLocation), site_.shareLocation,
+                                                     site_.shareUser, site_.sharePassword);
         result.connectResultText = connected ? QStringLiteral("+ ") + networkPath_->HostName()
                                              : QStringLiteral("- ") + networkPath_->LastError();
     }
     qCInfo(lcUpdate) << "update share connection:" << result.connectResultText;
 
     // The file test decides the mode whether or not the connection was made.
-    if (networkPath_->FileExists(site_.shareLocation, RemoteVersionFileName)) {
+    if (!cancelled_ && networkPath_->FileExists(site_.shareLocation, RemoteVersionFileName)) {
         result.internalMode = true;
         result.statusText = QStringLiteral("UNI interal use ") + result.connectResultText;
         result.locationType = TLocationType::Network;
@@ -117,9 +129,10 @@ TVersionCheckResult TVersionCheck::CheckProgramVersion(const QString &hostName, 
     result.versionLabel = running.ToText();
 
     QByteArray data;
-    QString error;
-    const bool fetched = result.internalMode ? fetchFromShare(localVersionFolder, &data, &error)
-                                             : fetchFromWeb(localVersionFolder, &data, &error);
+    QString error = QStringLiteral("the check was cancelled");
+    const bool fetched = !cancelled_
+                         && (result.internalMode ? fetchFromShare(localVersionFolder, &data, &error)
+                                                 : fetchFromWeb(localVersionFolder, &data, &error));
     if (fetched) {
         if (std::optional<TVersionHistory> history = TVersionHistory::FromXml(data, &error)) {
             history_ = std::move(*history);

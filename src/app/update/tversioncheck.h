@@ -9,6 +9,7 @@
 #include "tversionhistory.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -31,14 +32,27 @@ public:
     explicit TVersionCheck(TUpdateSiteConfig site = TUpdateSiteConfig::FromSiteConfig());
     ~TVersionCheck();
 
-    // Runs the whole check. `hostName` is the stored "DBServerName",
+    // Runs the whole check. `hostName` is the stored "DBServerName" (for the
+    // embedded database the share's own host is used),
     // `localVersionFolder` the desktop folder + "/QuorvelVersions".
     TVersionCheckResult CheckProgramVersion(const QString &hostName, const QString &localVersionFolder,
                                             const TProgramVersion &running = TProgramVersion::Running());
 
     // Called on every download progress notification; by default pending
-    // events are processed so the splash and tray menu stay responsive.
+    // events are processed (on the user-interface thread) so the splash and
+    // tray menu stay responsive.
     void SetProgressHook(std::function<void(qint64, qint64)> hook) { progress_ = std::move(hook); }
+
+    // Asks a running check to give up: a download stops at its next progress
+    // notification and no further location is tried; a share operation in
+    // progress still ends by its own time-out. Safe from any thread; for good.
+    void Cancel() { cancelled_ = true; }
+    bool Cancelled() const { return cancelled_; }
+
+    // The host the update share is connected on: the stored database server,
+    // or for the embedded database (no server) the share's own host, which
+    // is "localhost" for a folder.
+    static QString ShareHost(const QString &databaseServer, const QString &shareLocation);
 
     const TVersionCheckResult &LastResult() const { return last_; }
     // The history the last check loaded (empty when none).
@@ -66,6 +80,7 @@ private:
     TUpdateSiteConfig site_;
     std::unique_ptr<TQTXNetworkPath> networkPath_;
     std::function<void(qint64, qint64)> progress_;
+    std::atomic<bool> cancelled_ = false;
     TVersionCheckResult last_;
     TVersionHistory history_;
     QString localFolder_;

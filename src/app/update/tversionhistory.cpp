@@ -1,9 +1,9 @@
 #include "tversionhistory.h"
 
 #include "tprogramversion.h"
+#include "wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -125,17 +125,7 @@ std::optional<TVersionHistory> TVersionHistory::LoadFile(const QString &path, QS
 
 bool TVersionHistory::SaveFile(const QString &path, QString *error) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
-    }
-    file.write(ToXml());
-    if (!file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    return WholeFile::Write(path, ToXml(), error);
 }
 
 } // namespace Quorvel

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "databaseerror.h"
+
+namespace Quorvel::Admin {
+
+// A new member's NameID was given to someone else after it had been checked.
+class NameIDTakenError : public DatabaseError
+{
+public:
+    static constexpr const char *Message = "Name ID is not available!";
+    NameIDTakenError() : DatabaseError(QString::fromLatin1(Message)) {}
+};
+
+} // namespace Quorvel::Admin

@@ -1,0 +1,132 @@
+// quorvel-cli history: lists the forms the program kept, or mails one of
+// them again as send-form does. A resend is never counted.
+#include "clicommand.h"
+#include "formmailing.h"
+#include "thistorystore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+using namespace Quorvel::History;
+using Quorvel::Issuing::TFormKind;
+
+constexpr const char *Usage =
+    "usage: quorvel-cli history [--json]\n"
+    "       quorvel-cli history --resend STEM [--login NAME --password-file FILE]\n"
+    "Lists the issued forms kept in the user's submission history, newest first, as text or JSON.\n"
+    "--resend mails the newest kept form with the file stem STEM to its department again (MS and\n"
+    "CHN forms of internal users), with the stored account unless --login and --password-file are\n"
+    "given, as send-form does; it is not counted again. Exit code 0 only when the server accepted it.\n";
+
+int usageError(const char *what)
+{
+    std::fprintf(stderr, "quorvel-cli history: %s\n%s", what, Usage);
+    return 2;
+}
+
+QJsonObject toJson(const THistoryEntry &entry, const THistoryStore &store)
+{
+    return {
+        {QStringLiteral("kind"), Quorvel::Issuing::FormKindName(entry.Kind)},
+        {QStringLiteral("sampleName"), entry.SampleName},
+        {QStringLiteral("fileStem"), entry.FileStem},
+        {QStringLiteral("issuedAt"), entry.IssuedAt.toUTC().toString(Qt::ISODate)},
+        {QStringLiteral("nameId"), entry.NameID},
+        {QStringLiteral("internal"), entry.Internal},
+        {QStringLiteral("counted"), entry.Counted},
+        {QStringLiteral("mail"), MailStateText(entry.Mail)},
+        {QStringLiteral("pdf"), store.PdfPath(entry)},
+    };
+}
+
+int list(const THistoryStore &store, bool json)
+{
+    const QList<THistoryEntry> entries = store.Entries();
+    QTextStream out(stdout);
+    if (json) {
+        QJsonArray array;
+        for (const THistoryEntry &entry : entries)
+            array.append(toJson(entry, store));
+        out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        return 0;
+    }
+    out << "Issued\tKind\tSample name\tForm file\tUser\tCounted\tMail\n";
+    for (const THistoryEntry &entry : entries)
+        out << entry.IssuedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) << '\t'
+            << Quorvel::Issuing::FormKindName(entry.Kind) << '\t' << entry.SampleName << '\t' << entry.FileStem << '\t'
+            << entry.NameID << '\t' << (entry.Counted ? "yes" : "no") << '\t' << MailStateText(entry.Mail) << '\n';
+    return 0;
+}
+
+int resend(THistoryStore &store, const QString &stem, const std::optional<QString> &login, const QString &passwordFile)
+{
+    const std::optional<THistoryEntry> entry = store.FindByStem(stem);
+    if (!entry) {
+        std::fprintf(stderr, "quorvel-cli history: no kept form has the file stem %s\n", qUtf8Printable(stem));
+        return 2;
+    }
+    if (!entry->CanResend()) {
+        std::fprintf(stderr, "quorvel-cli history: %s is no form that is mailed (only internal MS and CHN forms are)\n",
+                     qUtf8Printable(stem));
+        return 2;
+    }
+    const std::optional<Quorvel::Mail::TMailAccount> account = Quorvel::Cli::FormMailAccount("history", login, passwordFile);
+    if (!account)
+        return 2;
+    const auto department = entry->Kind == TFormKind::CHN ? Quorvel::Mail::TDepartment::CHN() : Quorvel::Mail::TDepartment::MS();
+    const int code = Quorvel::Cli::MailFormPdf("history", department, store.PdfPath(*entry), *account);
+    // A failed resend leaves a form that went out before as it was.
+    if (code == 0 || entry->Mail != TMailState::Sent)
+        store.SetMailState(entry->Id, code == 0 ? TMailState::Sent : TMailState::NotSent);
+    return code;
+}
+
+int runHistory(const QStringList &arguments)
+{
+    bool json = false;
+    QString stem, passwordFile;
+    std::optional<QString> login;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        if (argument == u"--help" || argument == u"-h") {
+            std::printf("%s", Usage);
+            return 0;
+        } else if (argument == u"--json") {
+            json = true;
+        } else if (argument == u"--resend" && hasValue) {
+            stem = arguments.at(++i);
+        } else if (argument == u"--login" && hasValue) {
+            login = arguments.at(++i);
+        } else if (argument == u"--password-file" && hasValue) {
+            passwordFile = arguments.at(++i);
+        } else {
+            return usageError("unknown option or missing value");
+        }
+    }
+    if (login.has_value() == passwordFile.isEmpty())
+        return usageError("--login and --password-file go together");
+    if (stem.isEmpty() && login)
+        return usageError("--login belongs to --resend");
+    try {
+        THistoryStore store;
+        if (!store.RecoveryMessage().isEmpty())
+            std::fprintf(stderr, "quorvel-cli history: %s\n", qUtf8Printable(store.RecoveryMessage()));
+        return stem.isEmpty() ? list(store, json) : resend(store, stem, login, passwordFile);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "quorvel-cli history: %s\n", e.what());
+        return 1;
+    }
+}
+
+const Quorvel::Cli::CliCommand command(
+    "history", "history [--json] | --resend STEM [--login NAME --password-file FILE]   the kept forms; mail one again",
+    runHistory);
+
+} // namespace

@@ -1,0 +1,144 @@
+#include "tprocedurecall.h"
+
+#include "databaseerror.h"
+#include "tconnection.h"
+
+#include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QThread>
+#include <QVariant>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ibase.h>
+#include <memory>
+
+namespace Quorvel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Outcome {
+    bool ok = false;
+    bool conflict = false; // the row was held by another transaction
+    int value = 0;
+    QString text;
+    QString sqlCode;
+};
+
+bool isConflictCode(ISC_STATUS code)
+{
+    return code == isc_lock_conflict || code == isc_lock_timeout || code == isc_deadlock
+        || code == isc_update_conflict;
+}
+
+// Reads the error texts and codes of a status vector.
+Outcome failure(const ISC_STATUS *status)
+{
+    Outcome outcome;
+    outcome.sqlCode = QString::number(isc_sqlcode(status));
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_gds && isConflictCode(*p))
+            outcome.conflict = true;
+        p += kind == isc_arg_cstring ? 2 : 1;
+    }
+    QStringList lines;
+    char buffer[512];
+    const ISC_STATUS *vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
+        lines << QString::fromUtf8(buffer);
+    outcome.text = lines.join(u'\n');
+    return outcome;
+}
+
+// Read committed, waiting for a locked row at most `lockSeconds`.
+QByteArray transactionParameters(int lockSeconds)
+{
+    QByteArray tpb;
+    for (char item : {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait})
+        tpb += item;
+    tpb += char(isc_tpb_lock_timeout);
+    tpb += char(4);
+    for (int shift = 0; shift < 32; shift += 8)
+        tpb += char((lockSeconds >> shift) & 0xff);
+    return tpb;
+}
+
+Outcome runOnce(isc_db_handle db, const QByteArray &sql, int lockSeconds)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle transaction = 0;
+    QByteArray tpb = transactionParameters(lockSeconds);
+    if (isc_start_transaction(status, &transaction, 1, &db, int(tpb.size()), tpb.data()))
+        return failure(status);
+
+    ISC_LONG value = 0;
+    short isNull = 0;
+    std::unique_ptr<XSQLDA, decltype(&std::free)> out(static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(1))),
+                                                      &std::free);
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    out->sqld = 1;
+    out->sqlvar[0].sqltype = SQL_LONG + 1;
+    out->sqlvar[0].sqllen = sizeof value;
+    out->sqlvar[0].sqldata = reinterpret_cast<ISC_SCHAR *>(&value);
+    out->sqlvar[0].sqlind = &isNull;
+
+    Outcome outcome;
+    if (isc_dsql_exec_immed2(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr, out.get())
+        || isc_commit_transaction(status, &transaction)) {
+        outcome = failure(status);
+        ISC_STATUS_ARRAY ignored{};
+        if (transaction)
+            isc_rollback_transaction(ignored, &transaction);
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.value = isNull ? 0 : int(value);
+    return outcome;
+}
+
+} // namespace
+
+int TProcedureCall::Execute(const TConnection &connection, const QString &procedure, int lockBudgetSeconds)
+{
+    const QSqlDatabase db = connection.Database();
+    const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (connection.DriverKind() != TConnection::Kind::Firebird || !handle.isValid()
+        || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        throw DatabaseError(QStringLiteral("The database connection is not open."));
+    const isc_db_handle attachment = *static_cast<const isc_db_handle *>(handle.constData());
+    const QByteArray sql = "EXECUTE PROCEDURE \"" + procedure.toUtf8() + '"';
+
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(lockBudgetSeconds);
+    auto secondsLeft = [&] { return std::chrono::duration_cast<std::chrono::seconds>(end - Clock::now()).count(); };
+    for (;;) {
+        // The server notices a lock time-out up to a second late: one second
+        // less keeps the whole wait within the budget.
+        const int lockSeconds = int(std::max<long long>(1, secondsLeft() - 1));
+        Outcome outcome;
+        {
+            const TWaitWatchdog::Watch watch = connection.Bound(connection.StatementTimeout() + lockSeconds);
+            outcome = runOnce(attachment, sql, lockSeconds);
+            if (!outcome.ok && (watch.Expired() || connection.LinkLost()))
+                throw connection.SilentServerError(connection.StatementTimeout() + lockSeconds);
+        }
+        if (outcome.ok)
+            return outcome.value;
+        if (!outcome.conflict)
+            throw DatabaseError(outcome.text, outcome.sqlCode);
+        if (secondsLeft() < 1)
+            throw DatabaseError(QStringLiteral("%1: another workstation holds the row; given up after %2 seconds.\n%3")
+                                    .arg(procedure)
+                                    .arg(lockBudgetSeconds)
+                                    .arg(outcome.text),
+                                outcome.sqlCode);
+        // Spread the retries so that workstations that collided do not collide again.
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 30));
+    }
+}
+
+} // namespace Quorvel

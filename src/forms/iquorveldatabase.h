@@ -1,0 +1,32 @@
+#pragma once
+
+#include "tcataloguelists.h"
+#include "tformdata.h"
+#include "tuser.h"
+
+#include <QString>
+
+// The database operations the main window, its tabs and the issuing of
+// forms use: connections, catalogues, members, the organisation parameters
+// and the usage counters. Errors propagate as exceptions.
+class IQuorvelDatabase
+{
+public:
+    virtual ~IQuorvelDatabase() = default;
+
+    virtual void SetServer(const QString &server, const QString &database) = 0;
+    virtual bool ConnectInstitute() = 0;
+    virtual bool OpenLocalDatabase() = 0;
+    virtual void CloseAll() = 0;
+    virtual Quorvel::TCatalogueLists LoadCatalogueLists() = 0;
+
+    virtual Quorvel::TUser FindMember(const QString &nameID, const QString &surname) = 0;
+    virtual Quorvel::TUser FindSupervisor(const QString &nameID) = 0;
+    // The external user's file in `folder`; false when it is missing or its digest does not match.
+    virtual bool ReadExternalUser(const QString &folder, Quorvel::TUser &user) = 0;
+
+    // Read anew on every call.
+    virtual Quorvel::Issuing::TOrganisationParameters OrganisationParameters() = 0;
+    // Counts one issued form of the kind in the current year.
+    virtual void BumpCount(Quorvel::Issuing::TFormKind kind) = 0;
+};

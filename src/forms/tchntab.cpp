@@ -1,0 +1,168 @@
+#include "tchntab.h"
+
+#include "formuladisplay.h"
+#include "messages.h"
+#include "tcataloguelists.h"
+#include "tchecklist.h"
+#include "tfieldexit.h"
+#include "tformissuingservice.h"
+#include "tformula.h"
+#include "tinputmarks.h"
+#include "tsamplenamefield.h"
+#include "tsamplerules.h"
+#include "tusercontext.h"
+#include "ui_tchntab.h"
+
+using Quorvel::Issuing::TFormData;
+using Quorvel::Issuing::TFormKind;
+using Quorvel::Issuing::TSampleRules;
+
+namespace {
+
+constexpr int SampleNameLength = 10;
+
+} // namespace
+
+TCHNTab::TCHNTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TCHNTab>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("TabSheet_CHN"));
+
+    sampleName_ = new TSampleNameField(ui->ed_SampleNameCHN, SampleNameLength,
+                                       [this] { return context_ ? context_->CurrentUser.NameID : QString(); });
+    toxicity_ = new TCheckList(ui->clb_Tox_CHN, TSampleRules::ClassLimit, TSampleRules::ClassLimitText());
+    properties_ = new TCheckList(ui->clb_Prop_CHN, TSampleRules::ClassLimit, TSampleRules::ClassLimitText());
+    connect(sampleName_, &TSampleNameField::Changed, this, &TCHNTab::UpdateCHNButton);
+    for (TCheckList *classes : {toxicity_, properties_})
+        connect(classes, &TCheckList::Changed, this, &TCHNTab::UpdateCHNButton);
+
+    connect(ui->edFormula_CHN, &QLineEdit::textChanged, this, &TCHNTab::edFormula_CHNChange);
+    ui->edFormula_CHN->installEventFilter(this);
+    TInputMarks::MarkText(ui->lblFormula_CHN, true);
+
+    // The calculated percentages are shown, not entered.
+    for (QLineEdit *percentage : {ui->lblEditC, ui->lblEditH, ui->lblEditN}) {
+        QPalette palette = percentage->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        percentage->setPalette(palette);
+    }
+
+    connect(ui->btnCHN, &QPushButton::clicked, this, &TCHNTab::btnCHNClick);
+}
+
+TCHNTab::~TCHNTab() = default;
+
+void TCHNTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
+{
+    toxicity_->SetItems(lists.Toxicity);
+    properties_->SetItems(lists.PropertiesCHN);
+}
+
+void TCHNTab::showPercentages(const QString &c, const QString &h, const QString &n)
+{
+    ui->lblEditC->setText(c);
+    ui->lblEditH->setText(h);
+    ui->lblEditN->setText(n);
+}
+
+// Runs on every keystroke or paste that changes the formula.
+void TCHNTab::edFormula_CHNChange()
+{
+    MS::TFormula formula;
+    formulaValid_ = false;
+    const QString text = ui->edFormula_CHN->text();
+    if (!text.isEmpty() && formula.Parse(text)) {
+        // The text first: it puts the entries into their text order.
+        formulaText_ = formula.FormulaText();
+        const MS::TCompositionResult composition = formula.Composition();
+        showPercentages(MS::FormulaDisplay::PercentageText(composition.C),
+                        MS::FormulaDisplay::PercentageText(composition.H),
+                        MS::FormulaDisplay::PercentageText(composition.N));
+        formulaValid_ = true;
+    } else {
+        formulaText_.clear();
+        showPercentages(QString(), QString(), QString());
+    }
+    if (context_)
+        context_->FormulaText = formulaText_;
+    TInputMarks::MarkText(ui->lblFormula_CHN, !formulaValid_);
+    UpdateCHNButton();
+}
+
+QString TCHNTab::ProblematicElementsCaption()
+{
+    return QStringLiteral("Problematic Elements!");
+}
+
+QString TCHNTab::ProblematicElementsText(const QString &phone, const QString &eMail)
+{
+    return QStringLiteral("Sample contains Pt of F which are problematic for the instrument! \n"
+                          "Please contact the department for further information!\n"
+                          "\nPhone: ")
+           + phone + QStringLiteral("\nE-Mail: ") + eMail;
+}
+
+// Leaving the formula field warns of elements the instrument cannot handle;
+// the formula stays as it is.
+void TCHNTab::edFormula_CHNExit()
+{
+    MS::TFormula formula;
+    LoadCHNContacts();
+    const QString warning = ProblematicElementsText(departmentPhone_, departmentEMail_);
+    const QString text = ui->edFormula_CHN->text();
+    if (!text.isEmpty() && formula.Parse(text)
+        && (formula.FindElement(QStringLiteral("Pt")) || formula.FindElement(QStringLiteral("F"))))
+        Quorvel::Messages::Show(ProblematicElementsCaption(), warning, Quorvel::MessageKind::Warning);
+}
+
+bool TCHNTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->edFormula_CHN && TFieldExit::IsExit(event))
+        edFormula_CHNExit();
+    return TSampleTab::eventFilter(watched, event);
+}
+
+void TCHNTab::LoadCHNContacts()
+{
+    if (!issuing_)
+        return;
+    for (const auto &[name, value] : issuing_->OrganisationParameters()) {
+        if (name == u"Phone_CHN")
+            departmentPhone_ = value;
+        else if (name == u"Email_CHN")
+            departmentEMail_ = value;
+    }
+}
+
+void TCHNTab::UpdateCHNButton()
+{
+    ui->btnCHN->setEnabled(!toxicity_->SelectionText().isEmpty() && !properties_->SelectionText().isEmpty()
+                           && ui->ed_SampleNameCHN->text().size() > 4 && formulaValid_);
+}
+
+TFormData TCHNTab::FormData() const
+{
+    TFormData data;
+    data.Kind = TFormKind::CHN;
+    auto &chn = data.CHN;
+    chn.SampleName = ui->ed_SampleNameCHN->text();
+    chn.OnRequest = ui->cbOnRequest->isChecked();
+    chn.SampleReturn = ui->cbReturnCHNSample->isChecked();
+    chn.Formula = formulaText_;
+    chn.CPercent = ui->lblEditC->text();
+    chn.HPercent = ui->lblEditH->text();
+    chn.NPercent = ui->lblEditN->text();
+    chn.Toxicity = toxicity_->SelectionText();
+    chn.Properties = properties_->SelectionText();
+    chn.Encapsulate = ui->cbEncapsulate->isChecked();
+    chn.DoubleMeasurement = ui->cbDoubleMeasurement->isChecked();
+    return data;
+}
+
+// Counting and mailing an internal user's printed or exported form is the
+// issuing service's part.
+void TCHNTab::btnCHNClick()
+{
+    if (issuing_)
+        issuing_->Issue(FormData());
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tformdata.h"
+#include "tsampletab.h"
+
+#include <memory>
+
+class TCheckList;
+class TSampleNameField;
+
+namespace Ui {
+class TCHNTab;
+}
+
+// The "CHN Elemental Analysis" tab page: sample name, toxicity and property
+// classes, the empirical formula with the expected C, H and N percentages,
+// and the wishes for the department.
+class TCHNTab : public TSampleTab
+{
+    Q_OBJECT
+
+public:
+    explicit TCHNTab(QWidget *parent = nullptr);
+    ~TCHNTab() override;
+
+    void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
+
+    // The request as the form carries it.
+    Quorvel::Issuing::TFormData FormData() const;
+    bool FormulaValid() const { return formulaValid_; }
+    const QString &DepartmentPhone() const { return departmentPhone_; }
+    const QString &DepartmentEMail() const { return departmentEMail_; }
+
+    static QString ProblematicElementsCaption();
+    static QString ProblematicElementsText(const QString &phone, const QString &eMail);
+
+    void edFormula_CHNChange();
+    void edFormula_CHNExit();
+    void LoadCHNContacts();
+    void UpdateCHNButton();
+    void btnCHNClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showPercentages(const QString &c, const QString &h, const QString &n);
+
+    std::unique_ptr<Ui::TCHNTab> ui;
+    TSampleNameField *sampleName_ = nullptr;
+    TCheckList *toxicity_ = nullptr;
+    TCheckList *properties_ = nullptr;
+    bool formulaValid_ = false;
+    // The normalised text of this tab's formula; the shared formula text
+    // may have been replaced by the MS tab since.
+    QString formulaText_;
+    QString departmentPhone_;
+    QString departmentEMail_;
+};

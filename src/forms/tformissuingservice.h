@@ -1,0 +1,63 @@
+#pragma once
+
+#include "iissuingsteps.h"
+#include "tformissuer.h"
+
+#include <QPointer>
+
+class IQuorvelDatabase;
+class QWidget;
+struct TUserContext;
+
+namespace Quorvel::Mail {
+class TfrmMailForm;
+}
+namespace Quorvel::History {
+class THistoryKeeper;
+}
+
+// Issues a tab's form from the window: completes the record with the user,
+// the run and the organisation parameters read anew, and runs it through the
+// issuer with the modal preview, the usage counters and the mail window.
+class TFormIssuingService : public Quorvel::Issuing::IIssuingSteps
+{
+public:
+    TFormIssuingService(QWidget *window, const TUserContext &context);
+
+    void SetDatabase(IQuorvelDatabase *database) { database_ = database; }
+    void SetMailWindow(Quorvel::Mail::TfrmMailForm *mailWindow);
+    // Issued forms are kept there; none: not kept.
+    void SetHistory(Quorvel::History::THistoryKeeper *history) { history_ = history; }
+
+    // The sample part of `data` comes from the tab. Errors of the database,
+    // the silent export or the mail configuration are shown as messages.
+    Quorvel::Issuing::TIssueResult Issue(Quorvel::Issuing::TFormData data);
+
+    // The organisation parameters, read anew; none without a database.
+    Quorvel::Issuing::TOrganisationParameters OrganisationParameters() const;
+
+    // Completes a tab's record as Issue does, without issuing it.
+    Quorvel::Issuing::TFormData Complete(Quorvel::Issuing::TFormData data) const;
+
+    Quorvel::Issuing::TFormIssuer &Issuer() { return issuer_; }
+
+    // Mails a kept form again through the mail window; nothing is counted.
+    bool Resend(Quorvel::Issuing::TFormKind kind, const QString &pdfPath);
+
+    // Issuing steps
+    void ShowPreview(Quorvel::Report::TFormReport &report) override;
+    void Count(Quorvel::Issuing::TFormKind kind) override;
+    bool Mail(Quorvel::Issuing::TFormKind kind, const QString &pdfPath,
+              const Quorvel::Issuing::TOrganisationParameters &parameters) override;
+
+private:
+    void keepInHistory(const Quorvel::Issuing::TFormData &data, const Quorvel::Issuing::TIssueResult &result,
+                       bool internal);
+
+    QWidget *window_;
+    const TUserContext &context_;
+    IQuorvelDatabase *database_ = nullptr;
+    QPointer<Quorvel::Mail::TfrmMailForm> mailWindow_;
+    Quorvel::History::THistoryKeeper *history_ = nullptr;
+    Quorvel::Issuing::TFormIssuer issuer_{*this};
+};

@@ -1,0 +1,74 @@
+#include "tquorveldatabase.h"
+
+#include "tquorveldm.h"
+#include "tusagecounters.h"
+
+#include <stdexcept>
+
+using Quorvel::Issuing::TFormKind;
+
+TQuorvelDatabase::TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TUsageCounters *counters)
+    : module_(module), counters_(counters)
+{
+}
+
+void TQuorvelDatabase::SetServer(const QString &server, const QString &database)
+{
+    module_.SetServer(server, database);
+    if (counters_)
+        counters_->SetDatabase(server, database);
+}
+
+bool TQuorvelDatabase::ConnectInstitute()
+{
+    return module_.ConnectInstitute();
+}
+
+bool TQuorvelDatabase::OpenLocalDatabase()
+{
+    return module_.OpenLocalDatabase();
+}
+
+void TQuorvelDatabase::CloseAll()
+{
+    module_.CloseAll();
+}
+
+Quorvel::TCatalogueLists TQuorvelDatabase::LoadCatalogueLists()
+{
+    return module_.LoadCatalogues();
+}
+
+Quorvel::TUser TQuorvelDatabase::FindMember(const QString &nameID, const QString &surname)
+{
+    return module_.FindMember(nameID, surname);
+}
+
+Quorvel::TUser TQuorvelDatabase::FindSupervisor(const QString &nameID)
+{
+    return module_.FindSupervisor(nameID);
+}
+
+bool TQuorvelDatabase::ReadExternalUser(const QString &folder, Quorvel::TUser &user)
+{
+    return Quorvel::TQuorvelDM::ReadExternalUser(folder, user);
+}
+
+Quorvel::Issuing::TOrganisationParameters TQuorvelDatabase::OrganisationParameters()
+{
+    Quorvel::Issuing::TOrganisationParameters parameters;
+    for (const Quorvel::TParameter &p : module_.LoadOrganisation())
+        parameters.append({p.Name, p.Value});
+    return parameters;
+}
+
+void TQuorvelDatabase::BumpCount(TFormKind kind)
+{
+    if (!counters_)
+        throw std::logic_error("No counter connection is available.");
+    switch (kind) {
+    case TFormKind::MS: counters_->BumpMSCount(); break;
+    case TFormKind::CHN: counters_->BumpCHNCount(); break;
+    case TFormKind::XPS: counters_->BumpXPSCount(); break;
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "iquorveldatabase.h"
+
+namespace Quorvel {
+class TQuorvelDM;
+class TUsageCounters;
+}
+
+// The database operations on the institute's database module, with the
+// usage counters, which count through the read-only account on the same
+// server and database.
+class TQuorvelDatabase : public IQuorvelDatabase
+{
+public:
+    // `counters` may be null where nothing is counted (external use, tests).
+    TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TUsageCounters *counters);
+
+    void SetServer(const QString &server, const QString &database) override;
+    bool ConnectInstitute() override;
+    bool OpenLocalDatabase() override;
+    void CloseAll() override;
+    Quorvel::TCatalogueLists LoadCatalogueLists() override;
+    Quorvel::TUser FindMember(const QString &nameID, const QString &surname) override;
+    Quorvel::TUser FindSupervisor(const QString &nameID) override;
+    bool ReadExternalUser(const QString &folder, Quorvel::TUser &user) override;
+    Quorvel::Issuing::TOrganisationParameters OrganisationParameters() override;
+    void BumpCount(Quorvel::Issuing::TFormKind kind) override;
+
+    void SetCounters(Quorvel::TUsageCounters *counters) { counters_ = counters; }
+
+private:
+    Quorvel::TQuorvelDM &module_;
+    Quorvel::TUsageCounters *counters_;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Quorvel {
+struct TCatalogueLists;
+}
+class TFormIssuingService;
+struct TUserContext;
+
+// What every sample tab receives from the main window: the run's user
+// context, the issuing service for its create button and the catalogues
+// that fill its choice lists.
+class TSampleTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+
+    void SetContext(TUserContext *context) { context_ = context; }
+    void SetIssuingService(TFormIssuingService *service) { issuing_ = service; }
+    virtual void SetCatalogues(const Quorvel::TCatalogueLists &lists) = 0;
+
+protected:
+    // Read by every tab; the MS and CHN tabs write the formula text they
+    // evaluated, the MS tab the practical-course mode.
+    TUserContext *context_ = nullptr;
+    TFormIssuingService *issuing_ = nullptr;
+};

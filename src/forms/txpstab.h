@@ -1,0 +1,64 @@
+#pragma once
+
+#include "tformdata.h"
+#include "tsampletab.h"
+#include "txpsaddexperiment.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+
+class TCheckList;
+class TRadioGroup;
+class TSampleNameField;
+class TfrmElementSelection;
+
+namespace Ui {
+class TXPSTab;
+}
+
+// The "XPS Analysis" tab page: a series of up to six samples with their
+// structure, conductivity, elements of interest, additional experiments,
+// data format and depth of analysis.
+class TXPSTab : public TSampleTab
+{
+    Q_OBJECT
+
+public:
+    explicit TXPSTab(QWidget *parent = nullptr);
+    ~TXPSTab() override;
+
+    void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
+    // The element picker that "Select Elements" opens.
+    void SetElementSelection(TfrmElementSelection *picker);
+
+    // The request as the form carries it.
+    Quorvel::Issuing::TFormData FormData() const;
+    // The last confirmed element selection.
+    const QStringList &Elements() const { return elements_; }
+    const QString &AddExperimentsText() const { return addExperimentsText_; }
+
+    static QString DataFormatLimitText();
+    static QString ExperimentLimitText();
+
+    void btnSelectElementsClick();
+    void clb_Experiments_XPSClickCheck();
+    void UpdateXPSButton();
+    void btnXPSClick();
+
+private:
+    std::unique_ptr<Ui::TXPSTab> ui;
+    TSampleNameField *sampleName_ = nullptr;
+    TCheckList *toxicity_ = nullptr;
+    TCheckList *properties_ = nullptr;
+    TCheckList *dataExports_ = nullptr;
+    TCheckList *experiments_ = nullptr;
+    TRadioGroup *structure_ = nullptr;
+    TRadioGroup *conductive_ = nullptr;
+    TRadioGroup *dataAnalysis_ = nullptr;
+    QPointer<TfrmElementSelection> picker_;
+    QStringList elements_;
+    // Item i of the experiments list belongs to record i.
+    QList<Quorvel::TXPSAddExperiment> experimentRecords_;
+    QString addExperimentsText_;
+};

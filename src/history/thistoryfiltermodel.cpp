@@ -1,0 +1,42 @@
+#include "thistoryfiltermodel.h"
+
+namespace Quorvel::History {
+
+void THistoryFilterModel::SetText(const QString &text)
+{
+    text_ = text.trimmed();
+    invalidateFilter();
+}
+
+void THistoryFilterModel::SetKind(const QString &kind)
+{
+    kind_ = kind;
+    invalidateFilter();
+}
+
+void THistoryFilterModel::SetMail(const QString &mail)
+{
+    mail_ = mail;
+    invalidateFilter();
+}
+
+QString THistoryFilterModel::cell(int row, int column, const QModelIndex &parent) const
+{
+    return sourceModel()->index(row, column, parent).data(Qt::DisplayRole).toString();
+}
+
+bool THistoryFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!kind_.isEmpty() && cell(sourceRow, KindColumn, sourceParent) != kind_)
+        return false;
+    if (!mail_.isEmpty() && cell(sourceRow, MailColumn, sourceParent) != mail_)
+        return false;
+    if (text_.isEmpty())
+        return true;
+    for (int column = 0; column < ColumnCount; ++column)
+        if (cell(sourceRow, column, sourceParent).contains(text_, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace Quorvel::History

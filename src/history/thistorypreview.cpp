@@ -1,0 +1,44 @@
+#include "thistorypreview.h"
+
+#include "thistoryactions.h"
+#include "tpdfpages.h"
+#include "ui_thistorypreview.h"
+
+#include <QPixmap>
+
+namespace Quorvel::History {
+
+namespace {
+constexpr double ScreenDpi = 96.0;
+}
+
+THistoryPreview::THistoryPreview(const QString &pdfPath, const QString &fileStem, QWidget *parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::THistoryPreview>()), pages_(std::make_unique<TPdfPages>(pdfPath)),
+      pdfPath_(pdfPath), fileStem_(fileStem)
+{
+    ui_->setupUi(this);
+    setModal(true);
+    setWindowTitle(tr("Preview - %1").arg(fileStem));
+    ui_->sePage->setRange(1, qMax(1, pages_->Count()));
+    ui_->sePage->setEnabled(pages_->Count() > 1);
+    ui_->lblPageCount->setText(tr("of %1").arg(pages_->Count()));
+    connect(ui_->sePage, &QSpinBox::valueChanged, this, &THistoryPreview::showPage);
+    connect(ui_->btnPrint, &QPushButton::clicked, this, [this] { THistoryActions::Print(this, pdfPath_); });
+    connect(ui_->btnExport, &QPushButton::clicked, this, [this] { THistoryActions::Export(this, pdfPath_, fileStem_); });
+    connect(ui_->btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    showPage(1);
+}
+
+THistoryPreview::~THistoryPreview() = default;
+
+int THistoryPreview::PageCount() const
+{
+    return pages_->Count();
+}
+
+void THistoryPreview::showPage(int number)
+{
+    ui_->lblImage->setPixmap(QPixmap::fromImage(pages_->Render(number - 1, ScreenDpi)));
+}
+
+} // namespace Quorvel::History

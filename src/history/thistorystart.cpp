@@ -1,0 +1,24 @@
+#include "thistorystart.h"
+
+#include "thistorysettings.h"
+#include "tinifile.h"
+
+namespace Quorvel::History {
+
+THistoryStart THistoryStart::Open(TIniFile &settings, const QString &folder, const QDateTime &now)
+{
+    THistoryStart start;
+    try {
+        start.Store = std::make_unique<THistoryStore>(folder);
+        start.Message = start.Store->RecoveryMessage();
+        const int maxAge = THistorySettings::Read(settings).MaxAgeDays;
+        start.Removed = start.Store->RemoveIssuedBefore(now.addDays(-maxAge));
+    } catch (const std::exception &e) {
+        // A history that opened but could not be pruned still keeps forms.
+        if (start.Message.isEmpty())
+            start.Message = QString::fromUtf8(e.what());
+    }
+    return start;
+}
+
+} // namespace Quorvel::History

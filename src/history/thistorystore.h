@@ -1,0 +1,67 @@
+#pragma once
+
+#include "thistoryentry.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+#include <stdexcept>
+
+namespace Quorvel::History {
+
+// The history cannot be written or read.
+class THistoryError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The kept forms of the user: the records in the SQLite file "history.sqlite"
+// and the PDFs in the folder "forms" beside it. A record and its PDF are
+// written and removed together. A file that cannot be read as a history is
+// set aside and a fresh history started; RecoveryMessage() then says so.
+class THistoryStore
+{
+public:
+    // Opens or creates the history in `folder`. Throws THistoryError when
+    // not even a fresh history can be made there.
+    explicit THistoryStore(const QString &folder = DefaultFolder());
+    ~THistoryStore();
+    THistoryStore(const THistoryStore &) = delete;
+    THistoryStore &operator=(const THistoryStore &) = delete;
+
+    // "QuorvelMS/History" in the user's data folder (XDG_DATA_HOME).
+    static QString DefaultFolder();
+
+    const QString &Folder() const { return folder_; }
+    QString DatabaseFile() const;
+    const QString &RecoveryMessage() const { return recoveryMessage_; }
+
+    // Stores the record and the PDF, or neither; sets the entry's Id and
+    // PdfFile. Throws THistoryError.
+    void Add(THistoryEntry &entry, const QByteArray &pdf);
+    // Newest first.
+    QList<THistoryEntry> Entries() const;
+    // The newest entry of that form file stem.
+    std::optional<THistoryEntry> FindByStem(const QString &stem) const;
+    void SetMailState(qint64 id, TMailState state);
+    QString PdfPath(const THistoryEntry &entry) const;
+    // Removes the entries issued before `cutoff`, records and PDFs; returns how many.
+    int RemoveIssuedBefore(const QDateTime &cutoff);
+
+private:
+    void open();
+    void openFresh();
+    QString checkSchema();
+    void setAside(const QString &reason);
+    QString formsFolder() const;
+    static QString pdfFileName(const THistoryEntry &entry);
+    void removePdf(const QString &pdfFile) const;
+
+    QString folder_;
+    QString connection_;
+    QString recoveryMessage_;
+};
+
+} // namespace Quorvel::History

@@ -1,0 +1,210 @@
+#include "thistorywindow.h"
+
+#include "messages.h"
+#include "thistoryactions.h"
+#include "thistoryfiltermodel.h"
+#include "thistorypreview.h"
+#include "thistorysettings.h"
+#include "thistorystore.h"
+#include "tinifile.h"
+#include "ui_thistorywindow.h"
+#include "windowfit.h"
+
+#include <QHeaderView>
+#include <QScreen>
+#include <QStandardItemModel>
+
+namespace Quorvel::History {
+
+namespace {
+
+constexpr int IdRole = Qt::UserRole + 1;
+
+QStandardItem *item(const QString &text, const QVariant &sortKey = QVariant())
+{
+    auto *cell = new QStandardItem(text);
+    cell->setData(sortKey.isValid() ? sortKey : QVariant(text.toLower()), Qt::UserRole);
+    return cell;
+}
+
+QList<QStandardItem *> rowOf(const THistoryEntry &entry)
+{
+    const QDateTime local = entry.IssuedAt.toLocalTime();
+    QList<QStandardItem *> row{
+        item(Issuing::FormKindName(entry.Kind)),
+        item(entry.SampleName),
+        item(entry.FileStem),
+        item(local.toString(QStringLiteral("yyyy-MM-dd HH:mm")), entry.IssuedAt),
+        item(entry.NameID),
+        item(entry.Counted ? QObject::tr("yes") : QObject::tr("no")),
+        item(MailStateText(entry.Mail)),
+    };
+    row.first()->setData(entry.Id, IdRole);
+    return row;
+}
+
+void showError(const std::exception &e)
+{
+    Messages::Show(QStringLiteral("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
+}
+
+} // namespace
+
+THistoryWindow::THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget *parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::THistoryWindow>()), store_(store), settings_(settings),
+      model_(new QStandardItemModel(this)), filter_(new THistoryFilterModel(this))
+{
+    ui_->setupUi(this);
+    model_->setHorizontalHeaderLabels({tr("Kind"), tr("Sample name"), tr("Form file"), tr("Issued"), tr("User"),
+                                       tr("Counted"), tr("Mail")});
+    filter_->setSourceModel(model_);
+    filter_->setSortRole(Qt::UserRole);
+    ui_->tvForms->setModel(filter_);
+    ui_->tvForms->horizontalHeader()->setStretchLastSection(true);
+    ui_->tvForms->verticalHeader()->hide();
+
+    const THistorySettings kept = THistorySettings::Read(settings_);
+    ui_->cbKeep->setChecked(kept.Keep);
+    ui_->seMaxAge->setValue(kept.MaxAgeDays);
+
+    connect(ui_->edFilter, &QLineEdit::textChanged, filter_, &THistoryFilterModel::SetText);
+    connect(ui_->cbKind, &QComboBox::currentIndexChanged, this,
+            [this](int index) { filter_->SetKind(index == 0 ? QString() : ui_->cbKind->currentText()); });
+    connect(ui_->cbMail, &QComboBox::currentIndexChanged, this,
+            [this](int index) { filter_->SetMail(index == 0 ? QString() : ui_->cbMail->currentText()); });
+    connect(ui_->tvForms, &QTableView::activated, this, &THistoryWindow::OpenSelected);
+    connect(ui_->btnOpen, &QPushButton::clicked, this, &THistoryWindow::OpenSelected);
+    connect(ui_->btnPrint, &QPushButton::clicked, this, &THistoryWindow::PrintSelected);
+    connect(ui_->btnExport, &QPushButton::clicked, this, &THistoryWindow::ExportSelected);
+    connect(ui_->btnResend, &QPushButton::clicked, this, &THistoryWindow::ResendSelected);
+    connect(ui_->btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->cbKeep, &QCheckBox::toggled, this, &THistoryWindow::saveSettings);
+    connect(ui_->seMaxAge, &QSpinBox::valueChanged, this, &THistoryWindow::saveSettings);
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, &THistoryWindow::updateButtons);
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &THistoryWindow::updateButtons);
+
+    Reload();
+    ui_->tvForms->sortByColumn(THistoryFilterModel::IssuedColumn, Qt::DescendingOrder);
+    ui_->tvForms->setFocus();
+    fitToScreen();
+}
+
+THistoryWindow::~THistoryWindow() = default;
+
+void THistoryWindow::SetResender(Resender resender)
+{
+    resender_ = std::move(resender);
+    updateButtons();
+}
+
+void THistoryWindow::Reload()
+{
+    const std::optional<THistoryEntry> selected = Selected();
+    model_->removeRows(0, model_->rowCount());
+    try {
+        entries_ = store_.Entries();
+    } catch (const std::exception &e) {
+        entries_.clear();
+        showError(e);
+    }
+    for (const THistoryEntry &entry : entries_)
+        model_->appendRow(rowOf(entry));
+    ui_->tvForms->resizeColumnsToContents();
+    connect(ui_->tvForms->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &THistoryWindow::updateButtons, Qt::UniqueConnection);
+    for (int row = 0; row < filter_->rowCount(); ++row)
+        if (!selected || filter_->index(row, 0).data(IdRole).toLongLong() == selected->Id) {
+            ui_->tvForms->selectRow(row);
+            break;
+        }
+    updateButtons();
+}
+
+std::optional<THistoryEntry> THistoryWindow::Selected() const
+{
+    const QModelIndex current = ui_->tvForms->currentIndex();
+    if (!current.isValid())
+        return std::nullopt;
+    const qint64 id = current.siblingAtColumn(0).data(IdRole).toLongLong();
+    for (const THistoryEntry &entry : entries_)
+        if (entry.Id == id)
+            return entry;
+    return std::nullopt;
+}
+
+void THistoryWindow::updateButtons()
+{
+    const std::optional<THistoryEntry> entry = Selected();
+    ui_->btnOpen->setEnabled(entry.has_value());
+    ui_->btnPrint->setEnabled(entry.has_value());
+    ui_->btnExport->setEnabled(entry.has_value());
+    ui_->btnResend->setEnabled(entry && entry->CanResend() && resender_);
+}
+
+void THistoryWindow::OpenSelected()
+{
+    const std::optional<THistoryEntry> entry = Selected();
+    if (!entry)
+        return;
+    try {
+        THistoryPreview preview(store_.PdfPath(*entry), entry->FileStem, this);
+        preview.exec();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+void THistoryWindow::PrintSelected()
+{
+    if (const std::optional<THistoryEntry> entry = Selected())
+        THistoryActions::Print(this, store_.PdfPath(*entry));
+}
+
+void THistoryWindow::ExportSelected()
+{
+    if (const std::optional<THistoryEntry> entry = Selected())
+        THistoryActions::Export(this, store_.PdfPath(*entry), entry->FileStem);
+}
+
+void THistoryWindow::ResendSelected()
+{
+    const std::optional<THistoryEntry> entry = Selected();
+    if (!entry || !entry->CanResend() || !resender_)
+        return;
+    const bool sent = resender_(entry->Kind, store_.PdfPath(*entry));
+    try {
+        // A failed resend leaves a form that went out before as it was.
+        if (sent || entry->Mail != TMailState::Sent)
+            store_.SetMailState(entry->Id, sent ? TMailState::Sent : TMailState::NotSent);
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+    Reload();
+}
+
+void THistoryWindow::saveSettings()
+{
+    THistorySettings kept;
+    kept.Keep = ui_->cbKeep->isChecked();
+    kept.MaxAgeDays = ui_->seMaxAge->value();
+    try {
+        kept.Write(settings_);
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
+
+// As large as designed where the parent's screen allows, and on that screen.
+void THistoryWindow::fitToScreen()
+{
+    const QWidget *anchor = parentWidget() ? parentWidget()->window() : this;
+    const QScreen *screen = anchor->screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect wanted(QPoint(), size());
+    wanted.moveCenter(anchor->isVisible() ? anchor->geometry().center() : available.center());
+    setGeometry(FitWindowGeometry(wanted, available, QMargins()));
+}
+
+} // namespace Quorvel::History

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "thistoryentry.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QStandardItemModel;
+
+namespace Ui {
+class THistoryWindow;
+}
+
+namespace Quorvel {
+class TIniFile;
+}
+
+namespace Quorvel::History {
+
+class THistoryFilterModel;
+class THistoryStore;
+
+// The list of kept forms: find, open in the preview, print, export, and mail
+// an MS or CHN form again through the mail window. The keeping setting and
+// the age limit are edited here too.
+class THistoryWindow : public QDialog
+{
+    Q_OBJECT
+public:
+    // Mails a kept PDF to the department of the kind; true when sent. It
+    // must not count the form.
+    using Resender = std::function<bool(Issuing::TFormKind kind, const QString &pdfPath)>;
+
+    THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget *parent = nullptr);
+    ~THistoryWindow() override;
+
+    void SetResender(Resender resender);
+    void Reload();
+    std::optional<THistoryEntry> Selected() const;
+
+    void OpenSelected();
+    void PrintSelected();
+    void ExportSelected();
+    void ResendSelected();
+
+private:
+    void updateButtons();
+    void saveSettings();
+    void fitToScreen();
+
+    std::unique_ptr<Ui::THistoryWindow> ui_;
+    THistoryStore &store_;
+    TIniFile &settings_;
+    Resender resender_;
+    QList<THistoryEntry> entries_;
+    QStandardItemModel *model_;
+    THistoryFilterModel *filter_;
+};
+
+} // namespace Quorvel::History

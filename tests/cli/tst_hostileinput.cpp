@@ -1,0 +1,138 @@
+// Outside input refused where it enters, one row per hostile input: each is
+// turned down with a clear message and a failing exit code (or, where the
+// input is sound, read the way the window reads it), promptly, and without
+// reading more of an endless or huge input than its documented limit. The
+// time each case took is printed.
+#include "cliprocess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using TestSupport::CliRun;
+using TestSupport::RunCli;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+// A request of the form command with the given sample.
+QByteArray request(const char *kind, const QString &sampleName)
+{
+    QJsonObject sample{{QStringLiteral("sampleName"), sampleName}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("kind"), QLatin1String(kind)},
+                                     {QStringLiteral("user"), QJsonObject{{QStringLiteral("surname"), QStringLiteral("Becker")},
+                                                                          {QStringLiteral("nameID"), QStringLiteral("1AB")}}},
+                                     {QLatin1String(kind), sample}})
+        .toJson();
+}
+
+} // namespace
+
+class TestHostileInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refused_data();
+    void refused();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestHostileInput::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    writeFile(dir_.filePath("record.json"), request("ms", QStringLiteral("1AB-17#10*C60")));
+    writeFile(dir_.filePath("umlaut.json"), request("xps", QStringLiteral("1AB-Pr\u00fcfung")));
+    writeFile(dir_.filePath("blank.json"), request("ms", QStringLiteral("1AB-17 a")));
+    writeFile(dir_.filePath("long.json"), request("chn", QStringLiteral("1AB-1234567")));
+    writeFile(dir_.filePath("sound.json"), request("chn", QStringLiteral("1AB-(C17)")));
+    // Empty pages cost nothing to write: 400,000 of them are 2.8 MB.
+    QByteArray pages = "<report>";
+    for (int i = 0; i < 400000; ++i)
+        pages += "<page/>";
+    pages += "</report>";
+    writeFile(dir_.filePath("pages_MS.fr3"), pages);
+    for (const char *name : {"zero_MS.fr3", "zero.json", "zero.ini"})
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir_.filePath(QLatin1String(name))));
+}
+
+void TestHostileInput::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // in standard error or output
+
+    const QByteArray none;
+    QTest::newRow("sample name carrying record separators")
+        << QStringList{"form", "--data", "%/record.json", "--out", "%/x.pdf"} << none << 2
+        << "\"ms.sampleName\" may only hold digits, letters without accents, \"-\", \"(\" and \")\", not \"#\"";
+    QTest::newRow("sample name with an umlaut")
+        << QStringList{"form", "--data", "%/umlaut.json", "--out", "%/x.pdf"} << none << 2
+        << "\"xps.sampleName\" may only hold digits, letters without accents, \"-\", \"(\" and \")\", not \"\u00fc\"";
+    QTest::newRow("sample name with a blank")
+        << QStringList{"form", "--data", "%/blank.json", "--out", "%/x.pdf"} << none << 2 << "not \" \"";
+    QTest::newRow("sample name longer than the CHN field")
+        << QStringList{"form", "--data", "%/long.json", "--out", "%/x.pdf"} << none << 2
+        << "\"chn.sampleName\" has more than 10 characters";
+    QTest::newRow("sample name with brackets passes")
+        << QStringList{"form", "--data", "%/sound.json", "--out", "%/sound.pdf"} << none << 0 << "sound.pdf";
+    QTest::newRow("formula of characters that are all removed")
+        << QStringList{"formula", "%%"} << none << 1 << "Formula Error: Error: the formula holds no element!";
+    QTest::newRow("formula of a charge alone")
+        << QStringList{"formula", "+"} << none << 1 << "the formula holds no element!";
+    QTest::newRow("formula with subscript digits")
+        << QStringList{"formula", "C\u2086H\u2081\u2082O\u2086"} << none << 0 << "formula:                    C6 H12 O6";
+    QTest::newRow("formula line of 100 MB")
+        << QStringList{"formula"} << QByteArray(100 * 1024 * 1024, 'C') + "\nCH4\n" << 1
+        << "Input Error: line 1 is longer than 4096 bytes";
+    QTest::newRow("formula argument beyond the limit")
+        << QStringList{"formula", QString(5000, u'C')} << none << 1 << "the formula is longer than 4096 bytes";
+    QTest::newRow("enciphered text line of 1 MB")
+        << QStringList{"encipher"} << QByteArray(1024 * 1024, 'p') + '\n' << 2 << "line 1 is longer than 4096 bytes";
+    QTest::newRow("template of 400,000 empty pages")
+        << QStringList{"check-template", "%/pages_MS.fr3"} << none << 2 << "more than 100 pages";
+    QTest::newRow("template that is /dev/zero")
+        << QStringList{"check-template", "%/zero_MS.fr3"} << none << 2 << "larger than 8 MiB";
+    QTest::newRow("template from a pipe")
+        << QStringList{"check-template", "--kind", "ms", "/dev/stdin"} << QByteArray(9 * 1024 * 1024, ' ') << 2
+        << "/dev/stdin: larger than 8 MiB";
+    QTest::newRow("request that is /dev/zero")
+        << QStringList{"form", "--data", "%/zero.json", "--out", "%/x.pdf"} << none << 2 << "larger than 1 MiB";
+    QTest::newRow("user file that is /dev/zero")
+        << QStringList{"userfile", "--verify", "%/zero.ini"} << none << 1 << "is not valid";
+}
+
+void TestHostileInput::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    for (QString &argument : arguments)
+        argument.replace(QStringLiteral("%/"), dir_.path() + u'/');
+    QElapsedTimer timer;
+    timer.start();
+    const CliRun run = RunCli(arguments, input);
+    qInfo("%s: exit code %d after %.2f s", QTest::currentDataTag(), run.exitCode, timer.elapsed() / 1000.0);
+    const QString output = QString::fromUtf8(run.err + run.out);
+    QVERIFY2(output.contains(message), qPrintable(output.left(2000)));
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(!QFile::exists(dir_.filePath("x.pdf")));
+}
+
+QTEST_GUILESS_MAIN(TestHostileInput)
+#include "tst_hostileinput.moc"

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// A TCP relay on loopback between the program and the Firebird server of the
+// fixture that can fall silent the way a hung server or a broken network
+// does: it keeps every link open but stops passing bytes. Connections are
+// numbered from 1 in the order they arrive.
+class StallingProxy
+{
+public:
+    StallingProxy(const QString &targetHost, int targetPort);
+    ~StallingProxy();
+
+    // "127.0.0.1/port", as a server name for the database settings.
+    QString ServerName() const;
+    bool Listening() const { return listener_ >= 0; }
+
+    // Connections from this number on are accepted but never relayed.
+    void SilenceFromConnection(int number) { silentFrom_ = number; }
+    // Every connection, present and future, falls silent.
+    void Silence() { silentFrom_ = 1; }
+    int Connections() const { return connections_; }
+
+private:
+    void run();
+
+    QString targetHost_;
+    int targetPort_;
+    int listener_ = -1;
+    int port_ = 0;
+    int wakeUp_[2] = {-1, -1};
+    std::atomic<int> silentFrom_{1 << 30};
+    std::atomic<int> connections_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};

@@ -1,0 +1,137 @@
+// What the program's two accounts may do in the institute database, checked
+// statement by statement: in a database built from data/db and in a database
+// of the previous release brought up to date by the upgrade script. The
+// read-only account, which every workstation holds, counts forms only through
+// the counter procedures; no account may draw or rewind member numbers.
+#include "firebirdtestdatabase.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+enum class Account { Reader, Editor };
+
+} // namespace
+
+class TestAccountRights : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void statement_data();
+    void statement();
+
+private:
+    QString upgradeToCurrent(const FirebirdTestDatabase &database);
+
+    std::unique_ptr<FirebirdTestDatabase> fresh_;
+    std::unique_ptr<FirebirdTestDatabase> upgraded_;
+};
+
+QString TestAccountRights::upgradeToCurrent(const FirebirdTestDatabase &database)
+{
+    // As the database's administrator: first back to the previous release,
+    // then the upgrade an institute runs.
+    const QString target = database.Server() + u':' + database.Path();
+    const QString script = QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("scripts/firebird-create-db.sh"));
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("bash"),
+              {QStringLiteral("-ec"),
+               QStringLiteral(". /etc/firebird/3.0/SYSDBA.password; export ISC_USER ISC_PASSWORD; "
+                              "isql-fb -q -b -ch UTF8 -i \"$1\" \"$2\"; \"$3\" --upgrade \"$2\""),
+               QStringLiteral("upgrade"), qEnvironmentVariable("QUORVEL_PREVIOUS_RELEASE_SQL"), target, script});
+    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return QString::fromUtf8(run.readAll());
+    return QString();
+}
+
+void TestAccountRights::initTestCase()
+{
+    fresh_ = std::make_unique<FirebirdTestDatabase>();
+    QVERIFY2(fresh_->Problem().isEmpty(), qPrintable(fresh_->Problem()));
+    upgraded_ = std::make_unique<FirebirdTestDatabase>();
+    QVERIFY2(upgraded_->Problem().isEmpty(), qPrintable(upgraded_->Problem()));
+    const QString problem = upgradeToCurrent(*upgraded_);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+void TestAccountRights::cleanupTestCase()
+{
+    fresh_.reset();
+    upgraded_.reset();
+}
+
+void TestAccountRights::statement_data()
+{
+    QTest::addColumn<bool>("upgraded");
+    QTest::addColumn<int>("account");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("allowed");
+    struct Case {
+        const char *name;
+        Account account;
+        const char *sql;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"reader reads members", Account::Reader, "SELECT COUNT(*) FROM \"ACTUALMEMBERS\"", true},
+        {"reader reads catalogues", Account::Reader, "SELECT COUNT(*) FROM \"MS_SOLVENTS\"", true},
+        {"reader counts an MS form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_MS_COUNT\"", true},
+        {"reader counts a CHN form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_CHN_COUNT\"", true},
+        {"reader counts an XPS form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_XPS_COUNT\"", true},
+        {"reader stamps the day", Account::Reader, "EXECUTE PROCEDURE \"CHECKED_TODAY\"", true},
+        {"reader counts no other row", Account::Reader, "EXECUTE PROCEDURE \"SYSVAR_COUNT\" ('LastValidCheck')", false},
+        {"reader updates no counter", Account::Reader, "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'", false},
+        {"reader updates no member", Account::Reader, "UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 1", false},
+        {"reader inserts no member", Account::Reader, "INSERT INTO \"ACTUALMEMBERS\" (\"ID\") VALUES (500)", false},
+        {"reader rewinds no member number", Account::Reader,
+         "SELECT GEN_ID(\"ZALUSERINDEXGEN\", -100) FROM RDB$DATABASE", false},
+        {"reader draws no member number", Account::Reader, "SELECT GEN_ID(\"ZALUSERINDEXGEN\", 1) FROM RDB$DATABASE",
+         false},
+        {"reader creates no table", Account::Reader, "CREATE TABLE \"X\" (\"A\" INTEGER)", false},
+        {"editor updates members", Account::Editor, "UPDATE \"ACTUALMEMBERS\" SET \"PHONE\" = '1'", true},
+        {"editor adds members, numbered by the trigger", Account::Editor,
+         "INSERT INTO \"ACTUALMEMBERS\" (\"KURZ\", \"SURNAME\") VALUES ('NEW', 'New')", true},
+        {"editor rewinds no member number", Account::Editor,
+         "SELECT GEN_ID(\"ZALUSERINDEXGEN\", -100) FROM RDB$DATABASE", false},
+        {"editor draws no member number", Account::Editor, "SELECT GEN_ID(\"ZALUSERINDEXGEN\", 1) FROM RDB$DATABASE",
+         false},
+        {"editor resets no generator", Account::Editor, "ALTER SEQUENCE \"ZALUSERINDEXGEN\" RESTART WITH 0", false},
+        {"editor updates no counter", Account::Editor, "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'", false},
+        {"editor deletes no member", Account::Editor, "DELETE FROM \"ACTUALMEMBERS\"", false},
+        {"editor changes no group", Account::Editor, "UPDATE \"GROUPS\" SET \"ACTIVE\" = 0", false},
+        {"editor changes no catalogue", Account::Editor, "DELETE FROM \"TOXICITY\"", false},
+        {"editor inserts no counter", Account::Editor, "INSERT INTO \"SYSVAR\" (\"VARIABLE\") VALUES ('X')", false},
+        {"editor creates no table", Account::Editor, "CREATE TABLE \"X\" (\"A\" INTEGER)", false},
+        {"editor alters no table", Account::Editor, "ALTER TABLE \"SYSVAR\" ADD \"B\" INTEGER", false},
+    };
+    for (bool upgraded : {false, true})
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", upgraded ? "upgraded" : "new", c.name)
+                << upgraded << int(c.account) << QString::fromLatin1(c.sql) << c.allowed;
+}
+
+void TestAccountRights::statement()
+{
+    QFETCH(bool, upgraded);
+    QFETCH(int, account);
+    QFETCH(QString, sql);
+    QFETCH(bool, allowed);
+    FirebirdTestDatabase &db = upgraded ? *upgraded_ : *fresh_;
+    const Quorvel::TDatabaseSettings s = db.Settings();
+    const QString error = Account(account) == Account::Reader ? db.TryAs(s.User, s.Password, sql)
+                                                              : db.TryAs(s.EditorUser, s.EditorPassword, sql);
+    QVERIFY2(!error.startsWith(QStringLiteral("cannot connect")), qPrintable(error));
+    if (allowed)
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    else
+        QVERIFY2(!error.isEmpty(), "the statement was allowed");
+}
+
+QTEST_GUILESS_MAIN(TestAccountRights)
+#include "tst_accountrights.moc"

@@ -1,0 +1,121 @@
+// quorvel-cli history: the kept forms listed as text and JSON, and a form
+// whose mail failed sent again to the loopback SMTP server.
+#include "cliprocess.h"
+#include "mailfixture.h"
+#include "thistorystore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace Quorvel::History;
+using Quorvel::Issuing::TFormKind;
+
+class TestHistoryCli : public QObject
+{
+    Q_OBJECT
+
+    MailFixture fixture_;
+    QString stemMS_;
+    QString stemXPS_;
+
+    void add(THistoryStore &store, TFormKind kind, const QString &stem, bool internal, const QString &pdfPath)
+    {
+        THistoryEntry e;
+        e.Kind = kind;
+        e.SampleName = stem.section(u'_', -1);
+        e.FileStem = stem;
+        e.IssuedAt = QDateTime::currentDateTimeUtc();
+        e.NameID = QStringLiteral("ABR");
+        e.Internal = internal;
+        e.Counted = internal;
+        e.Mail = internal ? TMailState::NotSent : TMailState::NotMailed;
+        QFile pdf(pdfPath);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        store.Add(e, pdf.readAll());
+    }
+
+    TestSupport::CliRun resend(const QString &stem)
+    {
+        return TestSupport::RunCli({QStringLiteral("history"), QStringLiteral("--resend"), stem, QStringLiteral("--login"),
+                                    fixture_.User(), QStringLiteral("--password-file"), fixture_.PasswordFile()});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!fixture_.Ready())
+            QFAIL(qPrintable(fixture_.Problem()));
+        fixture_.UseServer(fixture_.Port(QStringLiteral("starttls")));
+        // The program's data folder, for this process and the command line alike.
+        qputenv("XDG_DATA_HOME", fixture_.Folder.filePath(QStringLiteral("data")).toLocal8Bit());
+        const QString ms = fixture_.MakeForm();
+        stemMS_ = QFileInfo(ms).completeBaseName();
+        stemXPS_ = stemMS_ + QStringLiteral("-xps");
+        THistoryStore store;
+        add(store, TFormKind::MS, stemMS_, true, ms);
+        add(store, TFormKind::XPS, stemXPS_, false, ms);
+    }
+
+    void listsTheKeptForms()
+    {
+        const TestSupport::CliRun json = TestSupport::RunCli({QStringLiteral("history"), QStringLiteral("--json")});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonArray entries = QJsonDocument::fromJson(json.out).array();
+        QCOMPARE(entries.size(), 2);
+        QStringList stems;
+        for (const QJsonValue &value : entries) {
+            const QJsonObject entry = value.toObject();
+            stems << entry.value(QStringLiteral("fileStem")).toString();
+            QVERIFY(QFile::exists(entry.value(QStringLiteral("pdf")).toString()));
+            QCOMPARE(entry.value(QStringLiteral("nameId")).toString(), QStringLiteral("ABR"));
+        }
+        QVERIFY(stems.contains(stemMS_));
+        QVERIFY(stems.contains(stemXPS_));
+
+        const TestSupport::CliRun text = TestSupport::RunCli({QStringLiteral("history")});
+        QCOMPARE(text.exitCode, 0);
+        QVERIFY(text.out.startsWith("Issued\tKind\tSample name"));
+        QVERIFY(text.out.contains(stemXPS_.toUtf8() + "\tABR\tno\tnot mailed"));
+    }
+
+    void refusesWhatCannotBeMailed_data()
+    {
+        QTest::addColumn<QString>("stem");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown stem") << "ABC_0101_nothing" << "no kept form has the file stem";
+        QTest::newRow("external XPS form") << QString() << "is no form that is mailed";
+    }
+
+    void refusesWhatCannotBeMailed()
+    {
+        QFETCH(QString, stem);
+        QFETCH(QString, message);
+        const TestSupport::CliRun run = resend(stem.isEmpty() ? stemXPS_ : stem);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    }
+
+    void resendMailsTheKeptPdf()
+    {
+        const TestSupport::CliRun run = resend(stemMS_);
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        THistoryStore store;
+        const THistoryEntry kept = *store.FindByStem(stemMS_);
+        QCOMPARE(kept.Mail, TMailState::Sent);
+        const QJsonObject received = fixture_.Received(QStringLiteral("starttls"), stemMS_ + QStringLiteral(".pdf"));
+        QVERIFY2(!received.isEmpty(), "no mail arrived");
+        bool attached = false;
+        for (const QJsonValue &part : received.value(QStringLiteral("parts")).toArray())
+            if (part.toObject().value(QStringLiteral("filename")).toString() == stemMS_ + QStringLiteral(".pdf"))
+                attached = part.toObject().value(QStringLiteral("sha256")).toString().toLatin1()
+                           == MailFixture::Sha256(store.PdfPath(kept));
+        QVERIFY(attached);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistoryCli)
+#include "tst_historycli.moc"

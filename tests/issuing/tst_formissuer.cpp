@@ -1,0 +1,196 @@
+// The rules for issued forms, run through the issuing service with recording
+// steps: what is counted, exported and mailed after the preview closes.
+#include "iissuingsteps.h"
+#include "messagerecorder.h"
+#include "tformdatajson.h"
+#include "tformissuer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Quorvel::Issuing;
+using Quorvel::Report::TFormReport;
+
+namespace {
+
+QString sourceFile(const QString &relative)
+{
+    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
+}
+
+TFormData requestFixture(const QString &name)
+{
+    QString error;
+    const auto data = TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/") + name), &error);
+    if (!data)
+        qFatal("fixture %s: %s", qPrintable(name), qPrintable(error));
+    return *data;
+}
+
+// Steps that act like a user in the preview (print, export or just look)
+// and record what the service asks of the database and the mailer.
+class RecordingSteps : public IIssuingSteps
+{
+public:
+    enum class User { Looks, Prints, Exports };
+    User user = User::Looks;
+    QString exportFolder;
+    QStringList calls;
+    QByteArray mailedBytes;
+
+    void ShowPreview(TFormReport &report) override
+    {
+        calls << QStringLiteral("preview");
+        if (user == User::Prints)
+            report.AfterPrintReport();
+        else if (user == User::Exports)
+            report.ExportPdf(QDir(exportFolder).filePath(QStringLiteral("chosen.pdf")));
+    }
+    void Count(TFormKind kind) override { calls << QStringLiteral("count ") + FormKindName(kind); }
+    bool Mail(TFormKind kind, const QString &path, const TOrganisationParameters &parameters) override
+    {
+        calls << QStringLiteral("mail ") + FormKindName(kind) + u' ' + QFileInfo(path).fileName();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            mailedBytes = file.readAll();
+        // the account comes with the parameters the record was built with
+        bool hasAccount = false;
+        for (const auto &p : parameters)
+            hasAccount |= p.first == u"SendMail_MS_Login";
+        return hasAccount;
+    }
+};
+
+} // namespace
+
+class TestFormIssuer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rulesAfterThePreview_data();
+    void rulesAfterThePreview();
+    void missingTemplateStopsBeforeThePreview();
+    void failedCountStopsBeforeTheMail();
+};
+
+void TestFormIssuer::rulesAfterThePreview_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("mailSwitch"); // value of the department's switch
+    QTest::addColumn<bool>("internal");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<QStringList>("calls");
+
+    const QString stem = QStringLiteral("ABC_0820_1AB-17.pdf");
+    const QString chnStem = QStringLiteral("ABC_0105_1AB-C17.pdf");
+    using U = RecordingSteps::User;
+    QTest::newRow("MS printed, internal, mail on")
+        << "request_ms.json" << "true" << true << int(U::Prints)
+        << QStringList{"preview", "count MS", "mail MS " + stem};
+    QTest::newRow("MS exported, internal, mail on")
+        << "request_ms.json" << "true" << true << int(U::Exports)
+        << QStringList{"preview", "count MS", "mail MS " + stem};
+    QTest::newRow("MS printed, internal, mail off")
+        << "request_ms.json" << "True" << true << int(U::Prints) << QStringList{"preview", "count MS"};
+    QTest::newRow("MS only looked at") << "request_ms.json" << "true" << true << int(U::Looks) << QStringList{"preview"};
+    QTest::newRow("MS printed by an external user")
+        << "request_ms.json" << "true" << false << int(U::Prints) << QStringList{"preview"};
+    QTest::newRow("CHN printed, internal, mail on")
+        << "request_chn.json" << "true" << true << int(U::Prints)
+        << QStringList{"preview", "count CHN", "mail CHN " + chnStem};
+    QTest::newRow("CHN only looked at") << "request_chn.json" << "true" << true << int(U::Looks) << QStringList{"preview"};
+    QTest::newRow("XPS only looked at, internal")
+        << "request_xps.json" << "true" << true << int(U::Looks) << QStringList{"preview", "count XPS"};
+    QTest::newRow("XPS printed, internal, never mailed")
+        << "request_xps.json" << "true" << true << int(U::Prints) << QStringList{"preview", "count XPS"};
+    QTest::newRow("XPS external") << "request_xps.json" << "true" << false << int(U::Prints) << QStringList{"preview"};
+}
+
+void TestFormIssuer::rulesAfterThePreview()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, mailSwitch);
+    QFETCH(bool, internal);
+    QFETCH(int, user);
+    QFETCH(QStringList, calls);
+
+    QTemporaryDir dir;
+    TFormData data = requestFixture(request);
+    for (auto &p : data.Parameters)
+        if (p.first.startsWith(u"SendMail_") && !p.first.endsWith(u"Login") && !p.first.endsWith(u"Pass"))
+            p.second = mailSwitch;
+    data.Parameters.append({QStringLiteral("SendMail_MS_Login"), QStringLiteral("enciphered")});
+    RecordingSteps steps;
+    steps.user = RecordingSteps::User(user);
+    steps.exportFolder = dir.path();
+    TFormIssuer issuer(steps);
+    TIssueSetup setup;
+    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
+    setup.WorkFolder = dir.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(setup.WorkFolder));
+    setup.InternalMode = internal;
+
+    const TIssueResult result = issuer.Issue(data, setup);
+    QCOMPARE(steps.calls, calls);
+    QVERIFY(result.Form.Loaded);
+    QCOMPARE(result.Issued, user != int(RecordingSteps::User::Looks));
+    QCOMPARE(result.Counted, calls.contains(QStringLiteral("count ") + FormKindName(data.Kind)));
+    const bool mailed = calls.last().startsWith(u"mail");
+    QCOMPARE(result.Mailed, mailed);
+    if (mailed) {
+        // the silent export lies in the work folder under the stem; the CHN
+        // result cells are fillable there even though its preview has no fields
+        QCOMPARE(result.MailedPdf, QDir(setup.WorkFolder).filePath(result.Form.FileStem + QStringLiteral(".pdf")));
+        QVERIFY(steps.mailedBytes.startsWith("%PDF-1.7"));
+        QCOMPARE(steps.mailedBytes.contains("/AcroForm"), data.Kind == TFormKind::CHN);
+    } else {
+        QVERIFY(QDir(setup.WorkFolder).isEmpty());
+    }
+}
+
+void TestFormIssuer::missingTemplateStopsBeforeThePreview()
+{
+    TestSupport::MessageRecorder messages;
+    RecordingSteps steps;
+    steps.user = RecordingSteps::User::Prints;
+    TFormIssuer issuer(steps);
+    TIssueSetup setup;
+    setup.TemplatePath = QDir::temp().filePath(QStringLiteral("no-such-folder/QuorvelMS_MS.fr3"));
+    setup.InternalMode = true;
+    const TIssueResult result = issuer.Issue(requestFixture(QStringLiteral("request_ms.json")), setup);
+    QVERIFY(!result.Form.Loaded);
+    QVERIFY(steps.calls.isEmpty());
+    QCOMPARE(messages.Lines(),
+             QStringList{QStringLiteral("File not found!:Reportfile: ") + setup.TemplatePath + QStringLiteral(" not found!")});
+}
+
+void TestFormIssuer::failedCountStopsBeforeTheMail()
+{
+    // A database error while counting reaches the caller; nothing is mailed.
+    class FailingCount : public RecordingSteps
+    {
+    public:
+        void Count(TFormKind) override { throw std::runtime_error("lock conflict on no wait transaction"); }
+    } steps;
+    steps.user = RecordingSteps::User::Prints;
+    QTemporaryDir dir;
+    TFormIssuer issuer(steps);
+    TIssueSetup setup;
+    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
+    setup.WorkFolder = dir.path();
+    setup.InternalMode = true;
+    TFormData data = requestFixture(QStringLiteral("request_chn.json"));
+    for (auto &p : data.Parameters)
+        if (p.first == u"SendMail_CHN")
+            p.second = QStringLiteral("true");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, issuer.Issue(data, setup));
+    QCOMPARE(steps.calls, QStringList{QStringLiteral("preview")});
+    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+QTEST_MAIN(TestFormIssuer)
+#include "tst_formissuer.moc"
