@@ -17,6 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             ini.ReadBool(QStringLiteral("Quorvel"), QStringLiteral("RemUser"), false);
         } catch (const IniReadError &) {
         }
+        // A value that is no boolean is written over with the default.
+        const bool keep = ini.ReadBoolOrRepair(QStringLiteral("History"), QStringLiteral("KeepIssuedForms"), true);
+        Fuzz::Check(ini.ReadBool(QStringLiteral("History"), QStringLiteral("KeepIssuedForms"), !keep) == keep,
+                    "a repaired boolean reads back as returned");
         // A rewrite keeps the file readable and the written value readable.
         ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QStringLiteral("written value"));
         ini.WriteInteger(QStringLiteral("frmMain"), QStringLiteral("ShowCmd"), 42);
