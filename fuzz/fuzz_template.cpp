@@ -3,6 +3,7 @@
 #include "ttemplatecontract.h"
 #include "ttemplateloader.h"
 
+using namespace Quorvel::Issuing;
 using namespace Quorvel::Report;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
