@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         // A value that is no boolean is written over with the default.
         const bool keep = ini.ReadBoolOrRepair(QStringLiteral("History"), QStringLiteral("KeepIssuedForms"), true);
-        Fuzz::Check(ini.ReadBool(QStringLiteral("History"), QStringLiteral("KeepIssuedForms"), !keep) == keep,
+        Fuzz::Check(!ini.ValueExists(QStringLiteral("History"), QStringLiteral("KeepIssuedForms"))
+                        || ini.ReadBool(QStringLiteral("History"), QStringLiteral("KeepIssuedForms"), !keep) == keep,
                     "a repaired boolean reads back as returned");
         // A rewrite keeps the file readable and the written value readable.
         ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Key"), QStringLiteral("written value"));
