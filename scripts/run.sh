@@ -32,6 +32,12 @@ if [[ -z ${QUORVEL_SITE_CONFIG:-} && ! -f $build_dir/bin/site.ini && ! -f /etc/q
   demo=${QUORVEL_DEMO_DIR:-$build_dir/demo}
   [[ $demo == /* ]] || demo=$root/$demo
   database=$demo/quorvel-demo.fdb
+  # The embedded engine keeps its lock files in /tmp/firebird, which Debian
+  # opens to the server's group only: other users get a folder of the demo.
+  if [[ -z ${FIREBIRD_LOCK:-} && -d /tmp/firebird && ! -w /tmp/firebird ]]; then
+    export FIREBIRD_LOCK=$demo/firebird-lock
+    mkdir -p "$FIREBIRD_LOCK"
+  fi
   # Rebuilt when the schema, the seed or the scripts that build it changed.
   if [[ ! -f $database || -n $(find data/db scripts/demo-database.sh scripts/firebird-create-db.sh \
                                  -newer "$database" -print -quit) ]]; then

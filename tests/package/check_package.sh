@@ -2,16 +2,19 @@
 # Builds the Debian package from the build tree, unpacks it into a scratch
 # root and runs the installed programs from there, the way a workstation
 # would after installing it; then lets the Debian tools judge the package.
-#   check_package.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR VERSION DESKTOP_ID
+#   check_package.sh BUILD_DIR SOURCE_DIR VERSION DESKTOP_ID
 set -euo pipefail
 
-build=$1 source=$2 scratch=$3 version=$4 id=$5
+build=$1 source=$2 version=$3 id=$4
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
-rm -rf "$scratch"
-mkdir -p "$scratch"
+# The scratch root lies outside the checkout: run by root, the program runs as
+# an ordinary user, who may not be able to enter the checkout's folders.
+scratch=$(mktemp -d /tmp/quorvel-package.XXXXXX)
+chmod 755 "$scratch"
+trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
 
 step "building the package"
