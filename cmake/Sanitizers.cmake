@@ -13,6 +13,8 @@ endif()
 
 if(QUORVEL_SANITIZE)
   set(quorvel_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_compile_options(${quorvel_sanitizers} -O1)
+  # Line tables are all a sanitizer report needs; full debug information
+  # would double the time this second build of the project takes in CI.
+  add_compile_options(${quorvel_sanitizers} -O1 -gline-tables-only)
   add_link_options(${quorvel_sanitizers})
 endif()
