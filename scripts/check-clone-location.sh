@@ -109,7 +109,7 @@ run_pass() {
   make_clone "$account" "$folder" || return 1
   pass_environment "$account" "$folder" || return 1
   log "as $account in $folder ($(stat -c %a "$folder")) at ${commit:0:12}"
-  local build='cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && nice cmake --build build -j"$(nproc)" >/dev/null'
+  local build='cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_WERROR=ON >/dev/null && nice cmake --build build -j"$(nproc)" >/dev/null'
   local test='bash scripts/test.sh "$@"'
   if [ -n "$lock" ]; then
     test="flock $(printf %q "$lock") $test"

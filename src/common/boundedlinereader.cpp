@@ -16,19 +16,30 @@ BoundedLineReader::BoundedLineReader(QIODevice &device, qsizetype maxBytes) : de
 
 bool BoundedLineReader::fill()
 {
-    if (ended_)
-        return false;
     buffer_.remove(0, position_);
     position_ = 0;
+    // A pipe may hand over the byte order mark in pieces, or alone: read on
+    // until it can be told from text and some text follows it.
+    while (!ended_ && (buffer_.isEmpty() || !started_)) {
+        readChunk();
+        if (!started_ && (buffer_.size() >= 3 || ended_))
+            skipByteOrderMark();
+        if (position_ == buffer_.size()) {
+            buffer_.clear();
+            position_ = 0;
+        }
+    }
+    return position_ < buffer_.size();
+}
+
+void BoundedLineReader::readChunk()
+{
     const qsizetype before = buffer_.size();
     buffer_.resize(before + ChunkBytes);
     const qint64 got = device_.read(buffer_.data() + before, ChunkBytes);
     buffer_.resize(before + std::max<qint64>(got, 0));
     if (got <= 0)
         ended_ = true;
-    else if (!started_)
-        skipByteOrderMark();
-    return got > 0;
 }
 
 // A byte order mark opens the text; it is no part of the first line.
@@ -55,8 +66,9 @@ BoundedLineReader::Result BoundedLineReader::Next(QString *line)
         const qsizetype stop = end < 0 ? buffer_.size() : end;
         if (!tooLong) {
             kept.append(buffer_.constData() + position_, stop - position_);
-            // A CR before the LF does not count against the limit.
-            const qsizetype length = kept.endsWith('\r') && end >= 0 ? kept.size() - 1 : kept.size();
+            // A CR before the LF does not count against the limit; the LF
+            // may still be on its way in the next read.
+            const qsizetype length = kept.endsWith('\r') ? kept.size() - 1 : kept.size();
             if (length > maxBytes_) {
                 tooLong = true;
                 kept.clear();

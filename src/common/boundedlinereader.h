@@ -25,6 +25,7 @@ public:
 
 private:
     bool fill();
+    void readChunk();
     void skipByteOrderMark();
 
     QIODevice &device_;

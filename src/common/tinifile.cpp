@@ -105,7 +105,9 @@ void TIniFile::save()
     for (const Section &section : std::as_const(sections_)) {
         if (section.name.isEmpty() && section.lines.isEmpty())
             continue;
-        if (!section.name.isEmpty()) {
+        // Only the lines before the first header have no header; a "[]"
+        // further down keeps its own, or its keys would join the section above.
+        if (&section != &sections_.first() || !section.name.isEmpty()) {
             if (section.added && !first && !out.endsWith("\n\n"))
                 out += "\n";
             out += '[' + section.name.toUtf8() + "]\n";

@@ -80,6 +80,17 @@ private slots:
                                         "[VersionCheck]\nLastCheck=2026/12/01 \"quoted\" C:\\path\n"));
     }
 
+    void emptySectionHeaderSurvivesARewrite()
+    {
+        // The keys under "[]" belong to no section; a rewrite must not hand
+        // them to the section above.
+        const QString path = write(QStringLiteral("empty-header.ini"), "[Quorvel]\nFirstStart=FALSE\n[]\nDBServerName=stray\n");
+        TIniFile ini(path);
+        ini.WriteBool(QStringLiteral("Quorvel"), QStringLiteral("RemUser"), true);
+        QVERIFY(!TIniFile(path).ValueExists(QStringLiteral("Quorvel"), QStringLiteral("DBServerName")));
+        QCOMPARE(read(path), QByteArray("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\n[]\nDBServerName=stray\n"));
+    }
+
     void changesOnDiskAreReadAgain()
     {
         const QString path = write(QStringLiteral("reload.ini"), "[Quorvel]\nDBServerName=one\n");

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QSignalSpy>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -47,7 +48,7 @@ class TestStartWindow : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir *home_ = nullptr;
+    std::unique_ptr<QTemporaryDir> home_;
     QList<Quorvel::MessageRequest> messages_;
     FakeDatabase db_;
 
@@ -97,8 +98,7 @@ private slots:
 
     void init()
     {
-        delete home_;
-        home_ = new QTemporaryDir;
+        home_ = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
         useSite("[Web]\nDepartmentPage = https://oc.example.org/\n");
         messages_.clear();

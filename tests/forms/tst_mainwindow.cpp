@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <QVBoxLayout>
 
 using Quorvel::MessageRequest;
@@ -73,7 +74,7 @@ class TestMainWindow : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir *config_ = nullptr;
+    std::unique_ptr<QTemporaryDir> config_;
     QList<MessageRequest> messages_;
     FakeDatabase db_;
     std::unique_ptr<TfrmSpecFormMain> main_;
@@ -133,8 +134,7 @@ private slots:
 
     void init()
     {
-        delete config_;
-        config_ = new QTemporaryDir;
+        config_ = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", config_->path().toUtf8());
         qunsetenv("QUORVEL_SITE_CONFIG");
         Quorvel::SiteConfig::Reload();
