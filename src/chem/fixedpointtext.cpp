@@ -130,6 +130,10 @@ bool FixedPointText::Append(std::string &out, double value, int precision, int d
     }
     if (exponent >= precision)
         return false;
+    // Past 15 digits in all the double nearest to the rounded decimal shows
+    // its binary error in the last places, and the rules print that error.
+    if (exponent + 1 + decimals > 15)
+        return AppendExactly(out, value, precision, decimals);
 
     // The rounded value is m·10^-fraction.
     const int fraction = precision - 1 - exponent;
