@@ -152,12 +152,25 @@ void CsvTable::Next()
         ++current_;
 }
 
+bool CsvTable::MoveTo(int row)
+{
+    if (row < 0 || row >= RowCount())
+        return false;
+    current_ = row;
+    return true;
+}
+
 const std::string &CsvTable::Value(int column) const
 {
+    return ValueAt(current_, column);
+}
+
+const std::string &CsvTable::ValueAt(int row, int column) const
+{
     static const std::string empty;
-    if (column < 0 || rows_.empty())
+    if (column < 0 || row < 0 || row >= RowCount())
         return empty;
-    return rows_[current_][column];
+    return rows_[row][column];
 }
 
 QString CsvTable::Text(int column) const

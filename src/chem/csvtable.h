@@ -35,8 +35,11 @@ public:
     bool Locate(int column, std::string_view value);
     // Steps to the next row; at the last row the cursor stays where it is.
     void Next();
+    // Makes the row current; false (and no move) when there is no such row.
+    bool MoveTo(int row);
 
     const std::string &Value(int column) const;
+    const std::string &ValueAt(int row, int column) const;
     QString Text(int column) const;
 
     // Throws std::runtime_error naming the column when the text is no number.

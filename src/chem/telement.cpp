@@ -74,53 +74,29 @@ bool TElement::TakeError(QString &message, QString &caption)
     return true;
 }
 
-TElement::BlockMasses TElement::WalkBlock() const
+TPSEDModul::TBlockMasses TElement::BlockMasses() const
 {
-    BlockMasses result;
     TPSEDModul &tables = TPSEDModul::Instance();
+    if (Isotope < 0)
+        return tables.NaturalMasses(Symbol);
+
+    // A labelled entry weighs what its isotope weighs, by every rule.
+    TPSEDModul::TBlockMasses result;
     const int steps = tables.LocateIsotopeBlock(Symbol);
-    if (steps < 0)
-        return result;
-
-    if (Isotope >= 0) {
-        // A labelled entry weighs what its isotope weighs, by every rule.
-        for (int i = 0; i < steps; ++i) {
-            if (tables.IsotopeNumber() == Isotope) {
-                result.found = true;
-                result.iupac = result.lowest = result.average = tables.IsotopeMass();
-                return result;
-            }
-            tables.NextIsotope();
-        }
-        return result;
-    }
-
-    result.found = true;
-    double bestAbundance = tables.IsotopeAbundance();
-    result.iupac = tables.IsotopeMass();
-    result.lowest = result.iupac;
-    long double weighted = 0;
-    long double abundanceSum = 0;
     for (int i = 0; i < steps; ++i) {
-        const double mass = tables.IsotopeMass();
-        const double abundance = tables.IsotopeAbundance();
-        if (abundance > bestAbundance) {
-            bestAbundance = abundance;
-            result.iupac = mass;
+        if (tables.IsotopeNumber() == Isotope) {
+            result.found = true;
+            result.iupac = result.lowest = result.average = tables.IsotopeMass();
+            return result;
         }
-        if (mass < result.lowest)
-            result.lowest = mass;
-        weighted += static_cast<long double>(mass) * abundance;
-        abundanceSum += abundance;
         tables.NextIsotope();
     }
-    result.average = abundanceSum == 0 ? 0.0 : static_cast<double>(weighted / abundanceSum);
     return result;
 }
 
 void TElement::FillCache()
 {
-    const BlockMasses masses = WalkBlock();
+    const TPSEDModul::TBlockMasses masses = BlockMasses();
     if (!masses.found)
         return; // unknown symbol or label: 0, and nothing is kept
     massIUPAC_ = masses.iupac;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tpsedmodul.h"
+
 #include <QString>
 
 namespace MS {
@@ -36,14 +38,8 @@ public:
     bool Valid = false;
 
 private:
-    struct BlockMasses {
-        bool found = false;
-        double iupac = 0;
-        double lowest = 0;
-        double average = 0;
-    };
-    // Walks the entry's isotope block once and gives all three masses.
-    BlockMasses WalkBlock() const;
+    // All three masses of the entry at once.
+    TPSEDModul::TBlockMasses BlockMasses() const;
     void FillCache();
 
     double massIUPAC_ = 0;

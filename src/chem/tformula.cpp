@@ -30,6 +30,18 @@ bool isSign(char c)
     return c == '+' || c == '-';
 }
 
+// Symbols compared with one character: cheaper than with a string literal,
+// whose length would be counted on every call.
+bool isSymbol(const QString &symbol, char16_t c)
+{
+    return symbol.size() == 1 && symbol.front() == c;
+}
+
+bool isCharge(const QString &symbol)
+{
+    return isSymbol(symbol, u'+') || isSymbol(symbol, u'-');
+}
+
 bool allowed(char16_t c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'^' ||
@@ -102,9 +114,8 @@ bool TFormula::Parse(const QString &text)
     if (!ParseGroup(text, 1))
         return false;
     // Nothing but charges (or nothing at all, as in "%%") is no formula.
-    const bool hasElement = std::any_of(items_.begin(), items_.end(), [](const auto &item) {
-        return item->Symbol != u"+" && item->Symbol != u"-";
-    });
+    const bool hasElement =
+        std::any_of(items_.begin(), items_.end(), [](const auto &item) { return !isCharge(item->Symbol); });
     if (!hasElement)
         return Fail(QStringLiteral("Error: the formula holds no element!"), QStringLiteral("Formula Error"));
     return true;
@@ -127,6 +138,14 @@ bool TFormula::ParseGroup(const QString &text, int multiplier)
 {
     Quorvel::BusyIndicator::Scope busy;
     const std::string s = CleanText(text);
+    if (s.find_first_of("()") == std::string::npos) {
+        // No group: the whole text is one run of tokens (most formulas).
+        if (s.empty())
+            return true;
+        if (isDigit(s.front()))
+            return false; // leading digit: no message of its own
+        return ParseTokens(s, multiplier);
+    }
     const GroupScanner scan(s);
 
     struct Call {
@@ -183,15 +202,15 @@ bool TFormula::ParseGroup(const QString &text, int multiplier)
     return true;
 }
 
-std::string TFormula::LongestSymbol(const std::string &text, size_t at) const
+QString TFormula::LongestSymbol(const std::string &text, size_t at) const
 {
+    TPSEDModul &tables = TPSEDModul::Instance();
     const size_t available = text.size() - at;
     for (size_t length = std::min<size_t>(3, available); length > 0; --length) {
-        const std::string_view candidate(text.data() + at, length);
-        if (TPSEDModul::Instance().LocateElement(candidate))
-            return std::string(candidate);
+        if (tables.LocateElement(std::string_view(text.data() + at, length)))
+            return tables.CurrentElementSymbol();
     }
-    return text.substr(at, std::min<size_t>(3, available));
+    return QString::fromLatin1(text.data() + at, static_cast<qsizetype>(std::min<size_t>(3, available)));
 }
 
 bool TFormula::ParseTokens(const std::string &text, int multiplier)
@@ -211,9 +230,8 @@ bool TFormula::ParseTokens(const std::string &text, int multiplier)
                             QStringLiteral("Formula Error"));
         }
 
-        const std::string symbolText = LongestSymbol(text, at);
-        const QString symbol = QString::fromLatin1(symbolText.data(), static_cast<qsizetype>(symbolText.size()));
-        at += symbolText.size();
+        const QString symbol = LongestSymbol(text, at); // ASCII: as many characters as bytes
+        at += static_cast<size_t>(symbol.size());
 
         int count = multiplier;
         if (at < text.size() && isDigit(text[at])) {
@@ -255,9 +273,9 @@ bool TFormula::AddEntry(const TElement &entry)
 
     long long charge = 0;
     for (const auto &item : items_) {
-        if (item->Symbol == u"+")
+        if (isSymbol(item->Symbol, u'+'))
             charge += item->Count;
-        else if (item->Symbol == u"-")
+        else if (isSymbol(item->Symbol, u'-'))
             charge -= item->Count;
     }
     if (charge > std::numeric_limits<int>::max() || charge < std::numeric_limits<int>::min())
@@ -306,14 +324,13 @@ long double TFormula::AverageMass()
 TCompositionResult TFormula::Composition()
 {
     long double mass[4] = {0, 0, 0, 0};
-    static const QString symbols[4] = {QStringLiteral("C"), QStringLiteral("H"), QStringLiteral("N"),
-                                       QStringLiteral("O")};
+    static constexpr char16_t symbols[4] = {u'C', u'H', u'N', u'O'};
     long double total = 0;
     for (const auto &item : items_) {
         const long double itemMass = item->TotalMassAverage();
         total += itemMass;
         for (int i = 0; i < 4; ++i)
-            if (item->Symbol == symbols[i])
+            if (isSymbol(item->Symbol, symbols[i]))
                 mass[i] += itemMass;
     }
 
@@ -328,41 +345,60 @@ TCompositionResult TFormula::Composition()
     return result;
 }
 
+namespace {
+
+// Where an entry stands in the text: carbon, hydrogen, nitrogen, oxygen,
+// phosphorus and sulphur of the light (or natural) kinds lead, then the
+// other elements, then positive and last negative charges.
+int textGroup(const TElement &e)
+{
+    const auto is = [&](char16_t c) { return isSymbol(e.Symbol, c); };
+    if (is(u'+'))
+        return 2;
+    if (is(u'-'))
+        return 3;
+    const bool leads = (is(u'C') && e.Isotope < 13) || (is(u'H') && e.Isotope < 2) || (is(u'N') && e.Isotope < 15) ||
+                       (is(u'O') && e.Isotope <= 16) || (is(u'P') && e.Isotope < 32) || (is(u'S') && e.Isotope <= 32);
+    return leads ? 0 : 1;
+}
+
+} // namespace
+
+// Within a group by symbol, then by isotope. Symbol and isotope together are
+// unique among the entries, so the order is total and no stable sort (nor its
+// buffer) is needed.
 void TFormula::SortForText()
 {
     if (items_.size() < 2)
         return;
-    std::stable_sort(items_.begin(), items_.end(), [](const auto &a, const auto &b) {
+    std::sort(items_.begin(), items_.end(), [](const auto &a, const auto &b) {
+        const int groupA = textGroup(*a);
+        const int groupB = textGroup(*b);
+        if (groupA != groupB)
+            return groupA < groupB;
         const int bySymbol = QString::compare(a->Symbol, b->Symbol, Qt::CaseSensitive);
         return bySymbol != 0 ? bySymbol < 0 : a->Isotope < b->Isotope;
     });
-
-    const auto leadsTheText = [](const TElement &e) {
-        return (e.Symbol == u"C" && e.Isotope < 13) || (e.Symbol == u"H" && e.Isotope < 2) ||
-               (e.Symbol == u"N" && e.Isotope < 15) || (e.Symbol == u"O" && e.Isotope <= 16) ||
-               (e.Symbol == u"P" && e.Isotope < 32) || (e.Symbol == u"S" && e.Isotope <= 32);
-    };
-    std::stable_partition(items_.begin(), items_.end(), [&](const auto &e) { return leadsTheText(*e); });
-    std::stable_partition(items_.begin(), items_.end(), [](const auto &e) { return e->Symbol != u"+" && e->Symbol != u"-"; });
-    std::stable_partition(items_.end() - std::count_if(items_.begin(), items_.end(), [](const auto &e) {
-                              return e->Symbol == u"+" || e->Symbol == u"-";
-                          }),
-                          items_.end(), [](const auto &e) { return e->Symbol == u"+"; });
 }
 
 QString TFormula::FormulaText()
 {
     SortForText();
     QString text;
+    text.reserve(static_cast<qsizetype>(items_.size()) * 5);
     for (const auto &item : items_) {
         if (item->Count == 0)
             continue;
+        if (!text.isEmpty())
+            text += u' ';
         text += item->Symbol;
-        if (item->Count > 1)
-            text += QString::number(item->Count);
-        text += u' ';
+        if (item->Count > 1) {
+            char digits[16];
+            const char *end = std::to_chars(digits, digits + sizeof digits, item->Count).ptr;
+            text += QLatin1StringView(digits, end - digits);
+        }
     }
-    return text.trimmed();
+    return text;
 }
 
 } // namespace MS

@@ -52,7 +52,7 @@ public:
 private:
     bool ParseTokens(const std::string &text, int multiplier);
     bool AddEntry(const TElement &entry);
-    std::string LongestSymbol(const std::string &text, size_t at) const;
+    QString LongestSymbol(const std::string &text, size_t at) const;
     bool Fail(const QString &message, const QString &caption);
     template <typename Rule> long double SumOver(Rule rule);
     void SortForText();

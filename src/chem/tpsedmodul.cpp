@@ -60,6 +60,9 @@ TPSEDModul::TPSEDModul(const QString &folder)
     colIndex_ = IsotopDataBase.ColumnIndex(u"Index");
     colIso_ = IsotopDataBase.ColumnIndex(u"Iso");
     isotopeNumbers_.resize(static_cast<size_t>(std::max(1, IsotopDataBase.RowCount())));
+    naturalMasses_.resize(static_cast<size_t>(std::max(1, ElementDataBase.RowCount())));
+    elementSymbols_.resize(naturalMasses_.size());
+    IndexElementSymbols();
     theInstance = this;
 }
 
@@ -81,14 +84,28 @@ bool TPSEDModul::HasInstance()
     return theInstance != nullptr;
 }
 
+void TPSEDModul::IndexElementSymbols()
+{
+    symbolRowsComplete_ = colElemSym_ >= 0;
+    for (int row = 0; row < ElementDataBase.RowCount() && symbolRowsComplete_; ++row) {
+        const std::string &symbol = ElementDataBase.ValueAt(row, colElemSym_);
+        if (ShortSymbolIndex::Fits(symbol))
+            symbolRowsComplete_ = symbolRows_.Add(symbol, row);
+    }
+}
+
 bool TPSEDModul::LocateElement(const QString &symbol)
 {
-    return ElementDataBase.Locate(colElemSym_, latin1(symbol));
+    return LocateElement(std::string_view(latin1(symbol)));
 }
 
 bool TPSEDModul::LocateElement(std::string_view symbol)
 {
-    return ElementDataBase.Locate(colElemSym_, symbol);
+    // Every short symbol of the table is in the index; a longer one is looked
+    // up in the table itself.
+    if (!symbolRowsComplete_ || !ShortSymbolIndex::Fits(symbol))
+        return ElementDataBase.Locate(colElemSym_, symbol);
+    return ElementDataBase.MoveTo(symbolRows_.Find(symbol));
 }
 
 bool TPSEDModul::LocateIsotope(const QString &symbol)
@@ -154,6 +171,55 @@ int TPSEDModul::LocateIsotopeBlock(const QString &symbol)
         return -1;
     const int remaining = IsotopDataBase.RowCount() - IsotopDataBase.CurrentRow();
     return std::max(0, std::min(noIso, remaining));
+}
+
+const QString &TPSEDModul::CurrentElementSymbol()
+{
+    QString &symbol = elementSymbols_[static_cast<size_t>(ElementDataBase.CurrentRow())];
+    if (symbol.isNull())
+        symbol = ElementDataBase.Text(colElemSym_);
+    return symbol;
+}
+
+TPSEDModul::TBlockMasses TPSEDModul::NaturalMasses(const QString &symbol)
+{
+    if (!LocateElement(symbol))
+        return {};
+    KeptMasses &kept = naturalMasses_[static_cast<size_t>(ElementDataBase.CurrentRow())];
+    if (!kept.known) {
+        kept.masses = WalkNaturalBlock(symbol);
+        kept.known = true;
+    }
+    return kept.masses;
+}
+
+TPSEDModul::TBlockMasses TPSEDModul::WalkNaturalBlock(const QString &symbol)
+{
+    TBlockMasses result;
+    const int steps = LocateIsotopeBlock(symbol);
+    if (steps < 0)
+        return result;
+    result.found = true;
+    double bestAbundance = IsotopeAbundance();
+    result.iupac = IsotopeMass();
+    result.lowest = result.iupac;
+    long double weighted = 0;
+    long double abundanceSum = 0;
+    for (int i = 0; i < steps; ++i) {
+        const double mass = IsotopeMass();
+        const double abundance = IsotopeAbundance();
+        if (abundance > bestAbundance) {
+            bestAbundance = abundance;
+            result.iupac = mass;
+        }
+        if (mass < result.lowest)
+            result.lowest = mass;
+        weighted += static_cast<long double>(mass) * abundance;
+        abundanceSum += abundance;
+        NextIsotope();
+    }
+    result.average = abundanceSum == 0 ? 0.0 : static_cast<double>(weighted / abundanceSum);
+    return result;
 }
 
 double TPSEDModul::TableFloat(const std::string &text) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "csvtable.h"
+#include "shortsymbolindex.h"
 
 #include <QString>
 #include <vector>
@@ -39,6 +40,20 @@ public:
     // end of the table; -1 when the element or its isotope rows are unknown.
     int LocateIsotopeBlock(const QString &symbol);
 
+    // The masses of an element's isotope block: the most abundant isotope's
+    // (IUPAC), the lightest and the abundance-weighted average.
+    struct TBlockMasses {
+        bool found = false;
+        double iupac = 0;
+        double lowest = 0;
+        double average = 0;
+    };
+    // The natural element's masses; the block is walked once per element.
+    TBlockMasses NaturalMasses(const QString &symbol);
+
+    // The symbol of the current element row, made once per row and shared.
+    const QString &CurrentElementSymbol();
+
     // A table number with "." or "," as decimal separator.
     double TableFloat(const std::string &text) const;
 
@@ -54,12 +69,24 @@ private:
         int isotope = 0;
     };
     const RowNumbers &CurrentIsotopeNumbers() const;
+    TBlockMasses WalkNaturalBlock(const QString &symbol);
+    void IndexElementSymbols();
+
+    struct KeptMasses {
+        bool known = false;
+        TBlockMasses masses;
+    };
 
     CsvTable ElementDataBase;
     CsvTable IsotopDataBase;
     int colElemSym_, colElemName_, colNoIso_;
     int colIsoSym_, colIsoMass_, colIsoAbundan_, colIndex_, colIso_;
     mutable std::vector<RowNumbers> isotopeNumbers_;
+    // Both indexed by element row.
+    std::vector<KeptMasses> naturalMasses_;
+    std::vector<QString> elementSymbols_;
+    ShortSymbolIndex symbolRows_;
+    bool symbolRowsComplete_ = false;
 };
 
 } // namespace MS

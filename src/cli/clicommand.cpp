@@ -12,8 +12,8 @@ std::map<QString, const CliCommand *> &table()
 
 } // namespace
 
-CliCommand::CliCommand(const char *name, const char *usage, Run run)
-    : Name(QString::fromLatin1(name)), Usage(QString::fromUtf8(usage)), Execute(std::move(run))
+CliCommand::CliCommand(const char *name, const char *usage, Run run, Needs needs)
+    : Name(QString::fromLatin1(name)), Usage(QString::fromUtf8(usage)), Execute(std::move(run)), Requires(needs)
 {
     table()[Name] = this;
 }

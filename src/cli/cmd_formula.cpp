@@ -160,6 +160,6 @@ int runFormula(const QStringList &arguments)
     return printer.AllValid() ? 0 : 1;
 }
 
-const Quorvel::Cli::CliCommand command("formula", Usage, runFormula);
+const Quorvel::Cli::CliCommand command("formula", Usage, runFormula, Quorvel::Cli::CliCommand::Needs::NoFonts);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <memory>
 
 using Quorvel::Cli::CliCommand;
 
@@ -18,16 +19,27 @@ int usage(FILE *out)
     return out == stdout ? 0 : 2;
 }
 
+// Anything but a known command that never draws gets the Gui application.
+bool needsFonts(int argc, char *argv[])
+{
+    if (argc < 2)
+        return true;
+    const auto found = CliCommand::All().find(QString::fromLocal8Bit(argv[1]));
+    return found == CliCommand::All().end() || found->second->Requires == CliCommand::Needs::Fonts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    const bool fonts = needsFonts(argc, argv);
     // Forms are drawn with fonts, which need a Gui application; no screen is
     // needed for that.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (fonts && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Quorvel::EnsureRuntimeFolder();
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app =
+        fonts ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-cli"));
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty())

@@ -1,5 +1,6 @@
 #include "tformularesultwriter.h"
 
+#include "fixedpointtext.h"
 #include "formuladisplay.h"
 #include "tformula.h"
 
@@ -7,57 +8,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace Quorvel::Cli {
 
 namespace {
 
 constexpr size_t FlushBytes = 64 * 1024;
-
-double powerOfTen(int exponent)
-{
-    double value = 1;
-    for (int i = 0; i < exponent; ++i)
-        value *= 10;
-    return value;
-}
-
-// True when `value`, written exactly, ends in a 5 right after its first
-// `digits` significant digits: there the display rules round up where
-// std::to_chars would round to even.
-bool tiesAtDigits(double value, int digits)
-{
-    // d.ddd...e+XX: significant digit n (counted from 1, n > 1) sits at index n
-    char text[64];
-    std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits);
-    if (text[digits + 1] != '5')
-        return false;
-    char exact[800];
-    const auto end = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, 770).ptr;
-    const char *exponent = std::find(exact, end, 'e');
-    return std::all_of(static_cast<const char *>(exact + digits + 2), exponent, [](char c) { return c == '0'; });
-}
-
-// The display rules' fixed-point text (round to `precision` significant
-// digits, then to `decimals` places) in the C locale's digits; false where
-// only the display rules themselves can say it (ties, huge numbers).
-bool appendFixed(std::string &out, double value, int precision, int decimals)
-{
-    if (!std::isfinite(value) || std::signbit(value) || tiesAtDigits(value, precision))
-        return false;
-    char text[64];
-    auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision - 1).ptr;
-    double rounded = 0;
-    std::from_chars(text, end, rounded);
-    if (rounded >= powerOfTen(precision))
-        return false;
-    const long double scaled = static_cast<long double>(rounded) * static_cast<long double>(powerOfTen(decimals));
-    if (scaled - std::floor(scaled) == 0.5L)
-        return false;
-    end = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, decimals).ptr;
-    out.append(text, end);
-    return true;
-}
 
 bool isAscii(const QString &text)
 {
@@ -265,13 +223,13 @@ void TFormulaResultWriter::appendJsonNumber(double value)
 
 void TFormulaResultWriter::appendMass(double mass)
 {
-    if (!plainNumbers_ || !appendFixed(buffer_, mass, 15, 4))
+    if (!plainNumbers_ || !MS::FixedPointText::Append(buffer_, mass, 15, 4))
         appendUtf8(MS::FormulaDisplay::MassText(mass, locale_));
 }
 
 void TFormulaResultWriter::appendPercentage(double fraction)
 {
-    if (plainNumbers_ && appendFixed(buffer_, fraction * 100, 10, 2))
+    if (plainNumbers_ && MS::FixedPointText::Append(buffer_, fraction * 100, 10, 2))
         buffer_ += " %";
     else
         appendUtf8(MS::FormulaDisplay::PercentageText(fraction, locale_));
