@@ -1,6 +1,8 @@
 #include "fixedpointtext.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,12 +12,24 @@ namespace MS {
 
 namespace {
 
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int MaxWidePower = 22; // 10^22 times a 53-bit mantissa still fits in 128 bits
+
+constexpr std::array<Wide, MaxWidePower + 1> widePowers = [] {
+    std::array<Wide, MaxWidePower + 1> powers{};
+    Wide power = 1;
+    for (Wide &entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}();
+
+// 10^exponent for 0 <= exponent <= 19.
 std::uint64_t powerOfTen(int exponent)
 {
-    std::uint64_t value = 1;
-    for (int i = 0; i < exponent; ++i)
-        value *= 10;
-    return value;
+    return static_cast<std::uint64_t>(widePowers[static_cast<size_t>(exponent)]);
 }
 
 // True when m·10^k is exactly `value`. Such a decimal is a binary fraction
@@ -105,12 +119,47 @@ bool FixedPointText::AppendExactly(std::string &out, double value, int precision
     return true;
 }
 
-// The value is written with one digit more than `precision`, and that text
-// is rounded again as a decimal. The second rounding gives what rounding the
-// exact value would, unless the extra digit is a 5. With precision <= 15 the
-// decimal steps are far coarser than the doubles between them, so the exact
-// value lies on the same side of every later rounding point as its text does,
-// unless the text sits right on one; those cases take the general way.
+// The value's own bits give its rounding to `precision` digits exactly:
+// value = mantissa·2^-shift, so mantissa·10^k splits at bit `shift` into the
+// digits and an exact remainder. Values too small for 10^k to fit in 128 bits
+// with the mantissa take the general way.
+FixedPointText::Rounding FixedPointText::RoundExactly(double value, int precision, std::uint64_t &m, int &exponent)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biasedExponent = static_cast<int>(bits >> 52 & 0x7ff);
+    if (biasedExponent == 0)
+        return Rounding::OutOfReach; // zero or subnormal
+    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | std::uint64_t{1} << 52;
+    const int shift = 1075 - biasedExponent; // value = mantissa·2^-shift
+    if (shift < 1 || shift > 127)
+        return Rounding::OutOfReach;
+    // log10(2) times the binary exponent: the decimal exponent or one below it.
+    int decimalExponent = static_cast<int>(std::floor((52 - shift) * 0.30102999566398120));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = precision - 1 - decimalExponent;
+        if (k < 0 || k > MaxWidePower)
+            return Rounding::OutOfReach;
+        const Wide scaled = Wide{mantissa} * widePowers[static_cast<size_t>(k)];
+        const Wide digits = scaled >> shift;
+        if (digits >= powerOfTen(precision)) {
+            ++decimalExponent;
+            continue;
+        }
+        if (digits < powerOfTen(precision - 1)) {
+            --decimalExponent;
+            continue;
+        }
+        const Wide rest = scaled - (digits << shift);
+        const Wide half = Wide{1} << (shift - 1);
+        if (rest == half)
+            return Rounding::Tie;
+        m = static_cast<std::uint64_t>(digits) + (rest > half ? 1 : 0);
+        exponent = decimalExponent;
+        return Rounding::Done;
+    }
+    return Rounding::OutOfReach;
+}
+
 bool FixedPointText::Append(std::string &out, double value, int precision, int decimals)
 {
     if (!std::isfinite(value) || std::signbit(value))
@@ -118,12 +167,20 @@ bool FixedPointText::Append(std::string &out, double value, int precision, int d
     if (precision < 1 || precision > 15 || decimals < 0 || precision + decimals > 19)
         return AppendExactly(out, value, precision, decimals);
 
-    const Scientific longer = scientific(value, precision);
-    const std::uint64_t extraDigit = longer.digits % 10;
-    if (extraDigit == 5)
+    if (value == 0) {
+        appendScaled(out, 0, decimals);
+        return true;
+    }
+    std::uint64_t m = 0;
+    int exponent = 0;
+    switch (RoundExactly(value, precision, m, exponent)) {
+    case Rounding::Tie:
+        return false;
+    case Rounding::OutOfReach:
         return AppendExactly(out, value, precision, decimals);
-    std::uint64_t m = longer.digits / 10 + (extraDigit > 5 ? 1 : 0);
-    int exponent = longer.exponent;
+    case Rounding::Done:
+        break;
+    }
     if (m == powerOfTen(precision)) { // 9.99…9 rounded up
         m /= 10;
         ++exponent;
@@ -135,7 +192,10 @@ bool FixedPointText::Append(std::string &out, double value, int precision, int d
     if (exponent + 1 + decimals > 15)
         return AppendExactly(out, value, precision, decimals);
 
-    // The rounded value is m·10^-fraction.
+    // The rounded value is m·10^-fraction. With precision <= 15 the decimal
+    // steps are far coarser than the doubles between them: rounding the
+    // decimal again gives what rounding the double nearest to it would, unless
+    // the decimal sits right on a rounding point.
     const int fraction = precision - 1 - exponent;
     std::uint64_t q = 0;
     if (fraction <= decimals) {

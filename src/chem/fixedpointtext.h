@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace MS {
@@ -17,6 +18,10 @@ public:
     static bool Append(std::string &out, double value, int precision, int decimals);
 
 private:
+    enum class Rounding { Done, Tie, OutOfReach };
+    // The value rounded to `precision` significant digits, m·10^(exponent -
+    // precision + 1), with no error; Tie when it lies right between two.
+    static Rounding RoundExactly(double value, int precision, std::uint64_t &m, int &exponent);
     // The general way, through the exact binary value.
     static bool AppendExactly(std::string &out, double value, int precision, int decimals);
 };

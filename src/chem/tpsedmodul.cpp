@@ -96,6 +96,12 @@ void TPSEDModul::IndexElementSymbols()
 
 bool TPSEDModul::LocateElement(const QString &symbol)
 {
+    if (symbol.size() <= 3) { // no string on the heap for the symbols the parser asks for
+        char bytes[3];
+        for (qsizetype i = 0; i < symbol.size(); ++i)
+            bytes[i] = symbol[i].unicode() < 256 ? static_cast<char>(symbol[i].unicode()) : '?';
+        return LocateElement(std::string_view(bytes, static_cast<size_t>(symbol.size())));
+    }
     return LocateElement(std::string_view(latin1(symbol)));
 }
 

@@ -83,6 +83,7 @@ void TestFixedPointText::declinesWhatOnlyTheDisplayRulesCanSay_data()
     QTest::newRow("not a number") << std::nan("") << false;
     QTest::newRow("infinite") << HUGE_VAL << false;
     QTest::newRow("10^15") << 1e15 << false;
+    QTest::newRow("exact tie at the 15th digit") << 1234.000244140625 << false; // 1234.00024414062|5
     QTest::newRow("exact tie at the 4th place") << 0.03125 << false; // 0.0312|5
     QTest::newRow("exact tie at the 2nd place") << 0.00125 << true;  // 0.12|5 %
 }
@@ -104,13 +105,16 @@ void TestFixedPointText::randomAndNearTieValuesAgree()
     for (int i = 0; i < 100000; ++i) {
         const bool percentage = i % 2 == 1;
         double value = 0;
-        switch (i % 4) {
+        switch (i % 5) {
         case 0:
         case 1:
             value = std::ldexp(random.generateDouble() + 0.5, random.bounded(-30, 50));
             break;
         case 2:
             value = (random.bounded(2000000) + 0.5) / 10000.0; // the 5 right after the 4th place
+            break;
+        case 3: // binary fractions: their decimals end, often in a 5
+            value = random.bounded(1 << 30) / std::ldexp(1.0, random.bounded(1, 40));
             break;
         default:
             value = std::nextafter((random.bounded(2000) + 0.5) / 100.0, random.bounded(2) ? 0.0 : 1e9) / 100.0;
