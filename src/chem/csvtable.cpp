@@ -152,14 +152,6 @@ void CsvTable::Next()
         ++current_;
 }
 
-bool CsvTable::MoveTo(int row)
-{
-    if (row < 0 || row >= RowCount())
-        return false;
-    current_ = row;
-    return true;
-}
-
 const std::string &CsvTable::Value(int column) const
 {
     return ValueAt(current_, column);

@@ -36,7 +36,13 @@ public:
     // Steps to the next row; at the last row the cursor stays where it is.
     void Next();
     // Makes the row current; false (and no move) when there is no such row.
-    bool MoveTo(int row);
+    bool MoveTo(int row)
+    {
+        if (row < 0 || row >= RowCount())
+            return false;
+        current_ = row;
+        return true;
+    }
 
     const std::string &Value(int column) const;
     const std::string &ValueAt(int row, int column) const;

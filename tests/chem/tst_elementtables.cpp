@@ -25,6 +25,7 @@ private slots:
     void blockLongerThanTheTableStopsAtItsEnd();
     void noIsoOfOneUsesTheFirstRowOnly();
     void massThatIsNoNumberFailsWhenRead();
+    void symbolsOfAnyLengthAndTheFirstOfTwinRows();
 };
 
 void TestElementTables::symbolsAreExactAndCaseSensitive_data()
@@ -184,6 +185,29 @@ void TestElementTables::massThatIsNoNumberFailsWhenRead()
     QVERIFY(entry.SetElement(-1, QStringLiteral("C"), 1));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, entry.MassIUPAC());
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, entry.MassAverage());
+}
+
+// Short symbols are looked up through their own index, longer ones in the
+// table itself; either way the first of two rows with one symbol is found,
+// and a symbol that is not there leaves the current row alone.
+void TestElementTables::symbolsOfAnyLengthAndTheFirstOfTwinRows()
+{
+    QTemporaryDir folder;
+    ChemTest::writeTables(folder.path(),
+                          {"6;C;Carbon;1;nonmetal", "120;Abcd;Long;1;test", "6;C;Second carbon;1;test",
+                           "17;Cl;Chlorine;1;halogen"},
+                          {"1;6;12;C;12.0;98.93;0;0"});
+    TPSEDModul tables(folder.path());
+    QVERIFY(tables.LocateElement(QStringLiteral("Abcd")));
+    QCOMPARE(tables.ElementName(), QStringLiteral("Long"));
+    QVERIFY(tables.LocateElement(QStringLiteral("C")));
+    QCOMPARE(tables.ElementName(), QStringLiteral("Carbon"));
+    QVERIFY(tables.LocateElement(std::string_view("Cl")));
+    QCOMPARE(tables.CurrentElementSymbol(), QStringLiteral("Cl"));
+    QVERIFY(!tables.LocateElement(QStringLiteral("Abc")));
+    QVERIFY(!tables.LocateElement(std::string_view("Cl\0", 3)));
+    QVERIFY(!tables.LocateElement(QStringLiteral("Abcde")));
+    QCOMPARE(tables.ElementName(), QStringLiteral("Chlorine"));
 }
 
 QTEST_GUILESS_MAIN(TestElementTables)
