@@ -1,6 +1,6 @@
 #include "tsmbsession.h"
 
-#include <libsmbclient.h>
+#include "tsmbclientlibrary.h"
 
 #include <QThread>
 #include <cerrno>
@@ -33,24 +33,26 @@ int lastErrno(int fallback = EIO)
 } // namespace
 
 TSmbSession::TSmbSession(const QString &user, const QString &password, int timeoutMs)
-    : user_(user.toUtf8()), password_(password.toUtf8())
+    : smb_(TSmbClientLibrary::Get()), user_(user.toUtf8()), password_(password.toUtf8())
 {
-    context_ = smbc_new_context();
+    if (!smb_)
+        return;
+    context_ = smb_->smbc_new_context();
     if (!context_)
         return;
-    smbc_setDebug(context_, 0);
-    smbc_setLogCallback(context_, nullptr, dropLog);
-    smbc_setOptionUserData(context_, this);
-    smbc_setFunctionAuthDataWithContext(context_, &TSmbSession::authenticate);
-    smbc_setTimeout(context_, timeoutMs);
-    smbc_setOptionUseKerberos(context_, false);
-    smbc_setOptionFallbackAfterKerberos(context_, true);
-    smbc_setOptionUseCCache(context_, false);
+    smb_->smbc_setDebug(context_, 0);
+    smb_->smbc_setLogCallback(context_, nullptr, dropLog);
+    smb_->smbc_setOptionUserData(context_, this);
+    smb_->smbc_setFunctionAuthDataWithContext(context_, &TSmbSession::authenticate);
+    smb_->smbc_setTimeout(context_, timeoutMs);
+    smb_->smbc_setOptionUseKerberos(context_, false);
+    smb_->smbc_setOptionFallbackAfterKerberos(context_, true);
+    smb_->smbc_setOptionUseCCache(context_, false);
     // With explicit credentials a refused logon must fail, not quietly turn
     // into an anonymous session; the guest session relies on that fallback.
-    smbc_setOptionNoAutoAnonymousLogin(context_, !user_.isEmpty());
-    if (!smbc_init_context(context_)) {
-        smbc_free_context(context_, 1);
+    smb_->smbc_setOptionNoAutoAnonymousLogin(context_, !user_.isEmpty());
+    if (!smb_->smbc_init_context(context_)) {
+        smb_->smbc_free_context(context_, 1);
         context_ = nullptr;
     }
 }
@@ -64,7 +66,7 @@ TSmbSession::~TSmbSession()
 void TSmbSession::authenticate(_SMBCCTX *context, const char *, const char *, char *workgroup, int workgroupLength,
                                char *user, int userLength, char *password, int passwordLength)
 {
-    auto *self = static_cast<TSmbSession *>(smbc_getOptionUserData(context));
+    auto *self = static_cast<TSmbSession *>(TSmbClientLibrary::Get()->smbc_getOptionUserData(context));
     if (!self)
         return;
     Q_UNUSED(workgroup);
@@ -79,10 +81,10 @@ int TSmbSession::OpenDirectory(const QString &url)
         return ENOMEM;
     errno = 0;
     const QByteArray name = url.toUtf8();
-    SMBCFILE *dir = smbc_getFunctionOpendir(context_)(context_, name.constData());
+    SMBCFILE *dir = smb_->smbc_getFunctionOpendir(context_)(context_, name.constData());
     if (!dir)
         return lastErrno();
-    smbc_getFunctionClosedir(context_)(context_, dir);
+    smb_->smbc_getFunctionClosedir(context_)(context_, dir);
     return 0;
 }
 
@@ -93,7 +95,7 @@ int TSmbSession::StatFile(const QString &url, bool *isRegularFile)
     errno = 0;
     struct stat info {};
     const QByteArray name = url.toUtf8();
-    if (smbc_getFunctionStat(context_)(context_, name.constData(), &info) < 0)
+    if (smb_->smbc_getFunctionStat(context_)(context_, name.constData(), &info) < 0)
         return lastErrno();
     if (isRegularFile)
         *isRegularFile = S_ISREG(info.st_mode);
@@ -106,13 +108,13 @@ int TSmbSession::ReadFileChunks(const QString &url, const std::function<bool(con
         return ENOMEM;
     errno = 0;
     const QByteArray name = url.toUtf8();
-    SMBCFILE *file = smbc_getFunctionOpen(context_)(context_, name.constData(), O_RDONLY, 0);
+    SMBCFILE *file = smb_->smbc_getFunctionOpen(context_)(context_, name.constData(), O_RDONLY, 0);
     if (!file)
         return lastErrno();
     char buffer[64 * 1024];
     int result = 0;
     for (;;) {
-        const ssize_t n = smbc_getFunctionRead(context_)(context_, file, buffer, sizeof buffer);
+        const ssize_t n = smb_->smbc_getFunctionRead(context_)(context_, file, buffer, sizeof buffer);
         if (n < 0) {
             result = lastErrno();
             break;
@@ -124,7 +126,7 @@ int TSmbSession::ReadFileChunks(const QString &url, const std::function<bool(con
             break;
         }
     }
-    smbc_getFunctionClose(context_)(context_, file);
+    smb_->smbc_getFunctionClose(context_)(context_, file);
     return result;
 }
 
@@ -151,7 +153,7 @@ void TSmbSession::Close(bool force)
         // Busy while files or folders are still open.
         for (int attempt = 0; attempt < 100; ++attempt) {
             errno = 0;
-            if (smbc_free_context(context_, 0) == 0) {
+            if (smb_->smbc_free_context(context_, 0) == 0) {
                 context_ = nullptr;
                 return;
             }
@@ -160,7 +162,7 @@ void TSmbSession::Close(bool force)
             QThread::msleep(100);
         }
     }
-    smbc_free_context(context_, 1);
+    smb_->smbc_free_context(context_, 1);
     context_ = nullptr;
 }
 

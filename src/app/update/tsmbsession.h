@@ -8,6 +8,8 @@ struct _SMBCCTX;
 
 namespace Quorvel {
 
+class TSmbClientLibrary;
+
 // One libsmbclient context: a session to SMB servers with one set of
 // credentials (or as guest when the user name is empty). Connections are
 // made on first use and kept until the session ends. Every call is bounded
@@ -38,6 +40,7 @@ private:
                              int workgroupLength, char *user, int userLength, char *password,
                              int passwordLength);
 
+    const TSmbClientLibrary *smb_; // null when libsmbclient cannot be opened
     _SMBCCTX *context_ = nullptr;
     QByteArray user_;
     QByteArray password_;
