@@ -3,8 +3,7 @@
 // Firebird server fills the lists, answers the logon, holds the department
 // contacts and counts the forms; the loopback SMTP server receives the
 // mailed CHN form. Issued PDFs are read back as the department reads them.
-#include "firebirdtestdatabase.h"
-#include "mailfixture.h"
+#include "issuingservers.h"
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "tcaesarcipher.h"
@@ -73,9 +72,7 @@ class TestCHNXPSTabs : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FirebirdTestDatabase> db_;
-    std::unique_ptr<MailFixture> mail_;
-    Quorvel::TDatabaseSettings settings_;
+    std::unique_ptr<IssuingServers> servers_;
     std::unique_ptr<MS::TPSEDModul> tables_;
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<Quorvel::TQuorvelDM> module_;
@@ -90,19 +87,6 @@ class TestCHNXPSTabs : public QObject
 
     template <class T> T *child(const char *name) const { return Child<T>(main_.get(), name); }
 
-    int counter(const QString &variable)
-    {
-        return db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = :v"),
-                           {{QStringLiteral("v"), variable}})
-            .toInt();
-    }
-
-    void setParameter(const QString &name, const QString &value)
-    {
-        db_->Exec(QStringLiteral("UPDATE \"ORGANISATION\" SET \"PARAMETER\" = :p WHERE \"PARAMETER_NAME\" = :n"),
-                  {{QStringLiteral("p"), value}, {QStringLiteral("n"), name}});
-    }
-
     // The remembered logon of Anna Brandt (ABR, group BEC) against the copy.
     void rememberBrandt()
     {
@@ -111,7 +95,7 @@ class TestCHNXPSTabs : public QObject
         QFile f(QDir(folder).filePath(QStringLiteral("Quorvel.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\nDBServerName="
-                + db_->Server().toUtf8() + "\nDBName=" + db_->Path().toUtf8() + "\n");
+                + servers_->Database().Server().toUtf8() + "\nDBName=" + servers_->Database().Path().toUtf8() + "\n");
     }
 
     void showTab(QWidget *tab)
@@ -208,11 +192,11 @@ class TestCHNXPSTabs : public QObject
         for (const char *name : {"Faculty", "Department", "LabManager", "Phone", "Fax", "Email", "HomePage"}) {
             const QVariantMap parameter{{QStringLiteral("n"), QLatin1String(name) + suffix}};
             const QString where = QStringLiteral(" FROM \"ORGANISATION\" WHERE \"PARAMETER_NAME\" = :n");
-            if (db_->Scalar(QStringLiteral("SELECT COUNT(*)") + where, parameter).toInt() == 0)
+            if (servers_->Database().Scalar(QStringLiteral("SELECT COUNT(*)") + where, parameter).toInt() == 0)
                 continue;
             organisation << QJsonObject{
                 {QStringLiteral("name"), QLatin1String(name) + suffix},
-                {QStringLiteral("value"), db_->Scalar(QStringLiteral("SELECT \"PARAMETER\"") + where, parameter).toString()}};
+                {QStringLiteral("value"), servers_->Database().Scalar(QStringLiteral("SELECT \"PARAMETER\"") + where, parameter).toString()}};
         }
         return {{QStringLiteral("kind"), kind},
                 {QStringLiteral("today"), QDate::currentDate().toString(Qt::ISODate)},
@@ -261,24 +245,11 @@ class TestCHNXPSTabs : public QObject
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<FirebirdTestDatabase>();
-        if (!db_->Problem().isEmpty())
-            QFAIL(qPrintable(db_->Problem()));
-        // Taken before the mail fixture makes its own site configuration current.
-        settings_ = db_->Settings();
-        mail_ = std::make_unique<MailFixture>();
-        if (!mail_->Ready())
-            QFAIL(qPrintable(mail_->Problem()));
-        mail_->UseServer(mail_->Port(QStringLiteral("starttls")));
-        // The CHN department receives its forms with the fixture's account.
-        const Quorvel::Mail::TCaesarCipher cipher{QLatin1String(MailFixture::CipherKey)};
-        setParameter(QStringLiteral("SendMail_CHN"), QStringLiteral("true"));
-        setParameter(QStringLiteral("SendMail_MS_Login"), cipher.Encipher(mail_->User()));
-        setParameter(QStringLiteral("SendMail_MS_Pass"), cipher.Encipher(mail_->Password()));
-        // The day stamp already holds today: every form of this run is counted.
-        db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"DATEVALUE\" = CURRENT_DATE WHERE \"VARIABLE\" = 'LastValidCheck'"));
+        servers_ = std::make_unique<IssuingServers>(QStringLiteral("CHN"));
+        if (!servers_->Problem().isEmpty())
+            QFAIL(qPrintable(servers_->Problem()));
         // A fifth additional experiment, for the limit of four.
-        db_->Exec(QStringLiteral("INSERT INTO \"XPS_ADDEXPERIMENTS\" (\"METHOD\", \"SHORT\", \"COMMENT\") "
+        servers_->Database().Exec(QStringLiteral("INSERT INTO \"XPS_ADDEXPERIMENTS\" (\"METHOD\", \"SHORT\", \"COMMENT\") "
                                  "VALUES ('Work function measurement', 'WF', 'Needs a conductive sample.')"));
         tables_ = std::make_unique<MS::TPSEDModul>(sourceFile(QStringLiteral("data")));
     }
@@ -291,8 +262,8 @@ private slots:
         messages_ = std::make_unique<MessageRecorder>();
         TfrmSpecFormMain::CheckUserCalls = 0;
 
-        module_ = std::make_unique<Quorvel::TQuorvelDM>(settings_);
-        counters_ = std::make_unique<Quorvel::TUsageCounters>(settings_);
+        module_ = std::make_unique<Quorvel::TQuorvelDM>(servers_->Settings());
+        counters_ = std::make_unique<Quorvel::TUsageCounters>(servers_->Settings());
         database_ = std::make_unique<TQuorvelDatabase>(*module_, counters_.get());
         mailWindow_ = std::make_unique<Quorvel::Mail::TfrmMailForm>();
         picker_ = std::make_unique<TfrmElementSelection>();
@@ -451,7 +422,7 @@ private slots:
         QFETCH(QString, formula);
         QFETCH(bool, warned);
         // The department's contacts are read when the field is left.
-        setParameter(QStringLiteral("Phone_CHN"), QStringLiteral("4721"));
+        servers_->SetParameter(QStringLiteral("Phone_CHN"), QStringLiteral("4721"));
         showTab(main_->CHNTab());
         auto *field = child<QLineEdit>("edFormula_CHN");
         QTest::keyClicks(field, formula);
@@ -461,7 +432,7 @@ private slots:
                                                "Phone: 4721\nE-Mail: chn@zal.example");
         QCOMPARE(problemMessages(), warned ? QStringList{warning} : QStringList());
         QCOMPARE(field->text(), formula);
-        setParameter(QStringLiteral("Phone_CHN"), QStringLiteral("4720"));
+        servers_->SetParameter(QStringLiteral("Phone_CHN"), QStringLiteral("4720"));
     }
 
     void chnFormIsCountedAndMailed()
@@ -472,7 +443,7 @@ private slots:
         child<QCheckBox>("cbEncapsulate")->setChecked(true);
         child<QCheckBox>("cbDoubleMeasurement")->setChecked(true);
         QVERIFY(child<QPushButton>("btnCHN")->isEnabled());
-        const int before = counter(QStringLiteral("CHN_Count"));
+        const int before = servers_->Counter(QStringLiteral("CHN_Count"));
 
         QString proposed;
         QString exported;
@@ -491,11 +462,11 @@ private slots:
         QCOMPARE(messages_->Lines(), QStringList());
         const QString stem = fileStem(sampleName);
         QCOMPARE(proposed, QStringLiteral("QuorvelMS_Form_") + stem + QStringLiteral(".pdf"));
-        QCOMPARE(counter(QStringLiteral("CHN_Count")), before + 1);
+        QCOMPARE(servers_->Counter(QStringLiteral("CHN_Count")), before + 1);
 
         // The department's mailbox holds the silent export of the work folder.
         const QString mailed = QDir(main_->Context().WorkFolder).filePath(stem + QStringLiteral(".pdf"));
-        const QJsonObject received = mail_->Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));
+        const QJsonObject received = servers_->Mail().Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));
         QVERIFY2(!received.isEmpty(), "no mail arrived");
         bool attached = false;
         for (const QJsonValue &part : received.value(QStringLiteral("parts")).toArray())
@@ -543,7 +514,7 @@ private slots:
             fillCHN(QStringLiteral("C1"), QStringLiteral("C6H12O6"));
         auto *button = child<QPushButton>(xps ? "btnXPS" : "btnCHN");
         QVERIFY(button->isEnabled());
-        const int before = counter(variable);
+        const int before = servers_->Counter(variable);
         bool previewSeen = false;
         OnNextModal([&](QDialog *preview) {
             previewSeen = qobject_cast<TReportPreview *>(preview) != nullptr;
@@ -551,7 +522,7 @@ private slots:
         });
         button->click();
         QVERIFY(previewSeen);
-        QCOMPARE(counter(variable), before + increase);
+        QCOMPARE(servers_->Counter(variable), before + increase);
         QVERIFY(QDir(main_->Context().WorkFolder).entryList(QDir::Files).isEmpty());
         QCOMPARE(messages_->Lines(), QStringList());
     }
@@ -561,7 +532,7 @@ private slots:
         const QString sampleName = QStringLiteral("ABR-Film(") + runTag() + u')';
         fillXPS(sampleName.mid(4));
         QVERIFY(child<QPushButton>("btnXPS")->isEnabled());
-        const int before = counter(QStringLiteral("XPS_Count"));
+        const int before = servers_->Counter(QStringLiteral("XPS_Count"));
         QString proposed;
         QString exported;
         const auto previous = TReportPreview::SetSaveFileNameProvider([&](QWidget *, const QString &name) {
@@ -579,9 +550,9 @@ private slots:
         QCOMPARE(messages_->Lines(), QStringList());
         const QString stem = fileStem(sampleName);
         QCOMPARE(proposed, stem + QStringLiteral(".pdf"));
-        QCOMPARE(counter(QStringLiteral("XPS_Count")), before + 1);
+        QCOMPARE(servers_->Counter(QStringLiteral("XPS_Count")), before + 1);
         QVERIFY(QDir(main_->Context().WorkFolder).entryList(QDir::Files).isEmpty());
-        QVERIFY(mail_->Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf")).isEmpty());
+        QVERIFY(servers_->Mail().Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf")).isEmpty());
 
         const QJsonObject sample{
             {QStringLiteral("sampleName"), sampleName},

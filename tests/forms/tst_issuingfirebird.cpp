@@ -2,8 +2,7 @@
 // user exports or just closes it, the usage counters of the loopback
 // Firebird server move as the department expects, and the loopback SMTP
 // server receives the silent PDF.
-#include "firebirdtestdatabase.h"
-#include "mailfixture.h"
+#include "issuingservers.h"
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "tcaesarcipher.h"
@@ -33,23 +32,8 @@ class TestIssuingFirebird : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FirebirdTestDatabase> db_;
-    std::unique_ptr<MailFixture> mail_;
-    TDatabaseSettings settings_;
+    std::unique_ptr<IssuingServers> servers_;
     QTemporaryDir folders_;
-
-    int counter(const QString &variable)
-    {
-        return db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = :v"),
-                           {{QStringLiteral("v"), variable}})
-            .toInt();
-    }
-
-    void setParameter(const QString &name, const QString &value)
-    {
-        db_->Exec(QStringLiteral("UPDATE \"ORGANISATION\" SET \"PARAMETER\" = :p WHERE \"PARAMETER_NAME\" = :n"),
-                  {{QStringLiteral("p"), value}, {QStringLiteral("n"), name}});
-    }
 
     TUserContext context() const
     {
@@ -101,7 +85,7 @@ class TestIssuingFirebird : public QObject
     {
         Run run;
         // A workstation holds no editor account: it counts with the read-only one.
-        TDatabaseSettings workstation = settings_;
+        TDatabaseSettings workstation = servers_->Settings();
         workstation.EditorUser.clear();
         workstation.EditorPassword.clear();
         run.module = std::make_unique<TQuorvelDM>(workstation);
@@ -119,21 +103,9 @@ class TestIssuingFirebird : public QObject
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<FirebirdTestDatabase>();
-        if (!db_->Problem().isEmpty())
-            QFAIL(qPrintable(db_->Problem()));
-        settings_ = db_->Settings();
-        mail_ = std::make_unique<MailFixture>();
-        if (!mail_->Ready())
-            QFAIL(qPrintable(mail_->Problem()));
-        mail_->UseServer(mail_->Port(QStringLiteral("starttls")));
-        // The institute mails MS forms with the fixture's account.
-        const Mail::TCaesarCipher cipher{QLatin1String(MailFixture::CipherKey)};
-        setParameter(QStringLiteral("SendMail_MS"), QStringLiteral("true"));
-        setParameter(QStringLiteral("SendMail_MS_Login"), cipher.Encipher(mail_->User()));
-        setParameter(QStringLiteral("SendMail_MS_Pass"), cipher.Encipher(mail_->Password()));
-        // The day stamp already holds today: every MS form of this run is counted.
-        db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"DATEVALUE\" = CURRENT_DATE WHERE \"VARIABLE\" = 'LastValidCheck'"));
+        servers_ = std::make_unique<IssuingServers>(QStringLiteral("MS"));
+        if (!servers_->Problem().isEmpty())
+            QFAIL(qPrintable(servers_->Problem()));
     }
 
     void exportedMSFormIsCountedAndMailed()
@@ -141,7 +113,7 @@ private slots:
         TestSupport::MessageRecorder messages;
         Run run = makeRun();
         QVERIFY(run.database->ConnectInstitute());
-        const int before = counter(QStringLiteral("MS_Count"));
+        const int before = servers_->Counter(QStringLiteral("MS_Count"));
 
         QString chosen;
         const auto previous = TReportPreview::SetSaveFileNameProvider([&](QWidget *, const QString &proposed) {
@@ -162,13 +134,13 @@ private slots:
         QVERIFY(QFileInfo(chosen).size() > 0);
         QVERIFY(result.Issued);
         QVERIFY(result.Counted);
-        QCOMPARE(counter(QStringLiteral("MS_Count")), before + 1);
+        QCOMPARE(servers_->Counter(QStringLiteral("MS_Count")), before + 1);
         const QString stem = QStringLiteral("ABC_") + QDate::currentDate().toString(QStringLiteral("MMdd")) + QStringLiteral("_ABR-17");
         QCOMPARE(result.MailedPdf, QDir(run.context->WorkFolder).filePath(stem + QStringLiteral(".pdf")));
         QVERIFY(result.Mailed);
 
         // The department's mailbox holds exactly the silent export.
-        const QJsonObject received = mail_->Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));
+        const QJsonObject received = servers_->Mail().Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));
         QVERIFY2(!received.isEmpty(), "no mail arrived");
         bool attached = false;
         for (const QJsonValue &part : received.value(QStringLiteral("parts")).toArray()) {
@@ -195,7 +167,7 @@ private slots:
         QFETCH(int, increase);
         Run run = makeRun();
         QVERIFY(run.database->ConnectInstitute());
-        const int before = counter(variable);
+        const int before = servers_->Counter(variable);
         TFormData data = msRecord(QStringLiteral("ABR-18"));
         data.Kind = TFormKind(kind);
         data.XPS.SampleName = QStringLiteral("ABR-18");
@@ -203,7 +175,7 @@ private slots:
         const TIssueResult result = run.service->Issue(data);
         QVERIFY(result.Form.Loaded);
         QVERIFY(!result.Issued);
-        QCOMPARE(counter(variable), before + increase);
+        QCOMPARE(servers_->Counter(variable), before + increase);
         QVERIFY(result.MailedPdf.isEmpty());
     }
 };

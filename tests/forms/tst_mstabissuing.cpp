@@ -6,9 +6,8 @@
 //
 // With QUORVEL_SCREENSHOTS set to a folder, the filled tab and its form are
 // also saved there as ms-tab.png and form-ms-tab.png.
-#include "firebirdtestdatabase.h"
+#include "issuingservers.h"
 #include "messagerecorder.h"
-#include "mailfixture.h"
 #include "mstabfixture.h"
 #include "tcaesarcipher.h"
 #include "tusagecounters.h"
@@ -47,29 +46,11 @@ class TestMSTabIssuing : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FirebirdTestDatabase> db_;
+    std::unique_ptr<IssuingServers> servers_;
     // The loopback mailbox keeps the mails of earlier runs: a sample number of this run.
     const QString sampleNumber_ = QTime::currentTime().toString(QStringLiteral("hhmmss"));
     QString sampleName() const { return QStringLiteral("ABR-") + sampleNumber_; }
-    std::unique_ptr<MailFixture> mail_;
-    Quorvel::TDatabaseSettings settings_;
     QTemporaryDir out_;
-
-    int msCount()
-    {
-        return db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'MS_Count'")).toInt();
-    }
-    QString parameter(const QString &name)
-    {
-        return db_->Scalar(QStringLiteral("SELECT \"PARAMETER\" FROM \"ORGANISATION\" WHERE \"PARAMETER_NAME\" = :n"),
-                           {{QStringLiteral("n"), name}})
-            .toString();
-    }
-    void setParameter(const QString &name, const QString &value)
-    {
-        db_->Exec(QStringLiteral("UPDATE \"ORGANISATION\" SET \"PARAMETER\" = :p WHERE \"PARAMETER_NAME\" = :n"),
-                  {{QStringLiteral("p"), value}, {QStringLiteral("n"), name}});
-    }
 
     // What the member types and chooses, control by control.
     void fillLikeAChemist(const MSTabFixture &f) const
@@ -143,7 +124,7 @@ class TestMSTabIssuing : public QObject
         for (const QString &name : {QStringLiteral("SendMail_MS"), QStringLiteral("HomePage_MS"), QStringLiteral("Faculty_MS"),
                                     QStringLiteral("Department_MS"), QStringLiteral("LabManager_MS"),
                                     QStringLiteral("Phone_MS"), QStringLiteral("Email_MS")})
-            organisation << QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("value"), parameter(name)}};
+            organisation << QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("value"), servers_->Parameter(name)}};
         const QJsonObject user{{QStringLiteral("surname"), QStringLiteral("Brandt")},
                                {QStringLiteral("firstName"), QStringLiteral("Anna")},
                                {QStringLiteral("nameID"), QStringLiteral("ABR")},
@@ -203,29 +184,17 @@ class TestMSTabIssuing : public QObject
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<FirebirdTestDatabase>();
-        if (!db_->Problem().isEmpty())
-            QFAIL(qPrintable(db_->Problem()));
-        // Taken before the mail fixture replaces the site configuration.
-        settings_ = db_->Settings();
-        mail_ = std::make_unique<MailFixture>();
-        if (!mail_->Ready())
-            QFAIL(qPrintable(mail_->Problem()));
+        servers_ = std::make_unique<IssuingServers>(QStringLiteral("MS"));
+        if (!servers_->Problem().isEmpty())
+            QFAIL(qPrintable(servers_->Problem()));
         QVERIFY(out_.isValid());
-        mail_->UseServer(mail_->Port(QStringLiteral("starttls")));
-        const Mail::TCaesarCipher cipher{QLatin1String(MailFixture::CipherKey)};
-        setParameter(QStringLiteral("SendMail_MS"), QStringLiteral("true"));
-        setParameter(QStringLiteral("SendMail_MS_Login"), cipher.Encipher(mail_->User()));
-        setParameter(QStringLiteral("SendMail_MS_Pass"), cipher.Encipher(mail_->Password()));
-        // Not the first form of the day: this one is counted.
-        db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"DATEVALUE\" = CURRENT_DATE WHERE \"VARIABLE\" = 'LastValidCheck'"));
     }
 
     void filledTabReachesTheDepartment()
     {
         TestSupport::MessageRecorder messages;
-        MSTabFixture f(settings_);
-        TUsageCounters counters(settings_);
+        MSTabFixture f(servers_->Settings());
+        TUsageCounters counters(servers_->Settings());
         f.LogOn(&counters);
         Mail::TfrmMailForm mailWindow;
         f.main->SetMailWindow(&mailWindow);
@@ -233,7 +202,7 @@ private slots:
         fillLikeAChemist(f);
         QCOMPARE(messages.Lines(), QStringList());
         QVERIFY(f.ButtonEnabled());
-        const int before = msCount();
+        const int before = servers_->Counter(QStringLiteral("MS_Count"));
 
         QString exported;
         const auto previous = TReportPreview::SetSaveFileNameProvider([&](QWidget *, const QString &proposed) {
@@ -249,11 +218,11 @@ private slots:
 
         QCOMPARE(messages.Lines(), QStringList());
         QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("QuorvelMS_Form_") + sampleName() + QStringLiteral(".pdf"));
-        QCOMPARE(msCount(), before + 1);
+        QCOMPARE(servers_->Counter(QStringLiteral("MS_Count")), before + 1);
         const QString stem = QStringLiteral("BEC_") + QDate::currentDate().toString(QStringLiteral("MMdd")) + u'_' + sampleName();
         const QString mailed = QDir(f.main->Context().WorkFolder).filePath(stem + QStringLiteral(".pdf"));
         QVERIFY2(QFileInfo::exists(mailed), qPrintable(mailed));
-        const QJsonObject received = mail_->Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));
+        const QJsonObject received = servers_->Mail().Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));
         QVERIFY2(!received.isEmpty(), "no mail arrived");
         bool attached = false;
         for (const QJsonValue &part : received.value(QStringLiteral("parts")).toArray())

@@ -2,8 +2,7 @@
 // loopback Firebird and SMTP servers: the kept PDF is the one that left the
 // program, a mail that failed shows as not sent, and mailing it again from
 // the history window after a restart sends it without a second count.
-#include "firebirdtestdatabase.h"
-#include "mailfixture.h"
+#include "issuingservers.h"
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "tcaesarcipher.h"
@@ -61,23 +60,8 @@ class TestHistoryIssuing : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FirebirdTestDatabase> db_;
-    std::unique_ptr<MailFixture> mail_;
-    TDatabaseSettings settings_;
+    std::unique_ptr<IssuingServers> servers_;
     std::unique_ptr<QTemporaryDir> folders_;
-
-    int counter(const QString &variable)
-    {
-        return db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = :v"),
-                           {{QStringLiteral("v"), variable}})
-            .toInt();
-    }
-
-    void setParameter(const QString &name, const QString &value)
-    {
-        db_->Exec(QStringLiteral("UPDATE \"ORGANISATION\" SET \"PARAMETER\" = :p WHERE \"PARAMETER_NAME\" = :n"),
-                  {{QStringLiteral("p"), value}, {QStringLiteral("n"), name}});
-    }
 
     TUserContext context() const
     {
@@ -146,7 +130,7 @@ class TestHistoryIssuing : public QObject
     {
         Run run;
         // A workstation holds no editor account: it counts with the read-only one.
-        TDatabaseSettings workstation = settings_;
+        TDatabaseSettings workstation = servers_->Settings();
         workstation.EditorUser.clear();
         workstation.EditorPassword.clear();
         run.module = std::make_unique<TQuorvelDM>(workstation);
@@ -186,7 +170,7 @@ class TestHistoryIssuing : public QObject
 
     QByteArray receivedSha256(const QString &fileName)
     {
-        const QJsonObject received = mail_->Received(QStringLiteral("starttls"), fileName);
+        const QJsonObject received = servers_->Mail().Received(QStringLiteral("starttls"), fileName);
         for (const QJsonValue &part : received.value(QStringLiteral("parts")).toArray()) {
             const QJsonObject p = part.toObject();
             if (p.value(QStringLiteral("filename")).toString() == fileName)
@@ -198,25 +182,15 @@ class TestHistoryIssuing : public QObject
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<FirebirdTestDatabase>();
-        if (!db_->Problem().isEmpty())
-            QFAIL(qPrintable(db_->Problem()));
-        settings_ = db_->Settings();
-        mail_ = std::make_unique<MailFixture>();
-        if (!mail_->Ready())
-            QFAIL(qPrintable(mail_->Problem()));
-        mail_->UseServer(mail_->Port(QStringLiteral("starttls")));
-        const Mail::TCaesarCipher cipher{QLatin1String(MailFixture::CipherKey)};
-        setParameter(QStringLiteral("SendMail_MS"), QStringLiteral("true"));
-        setParameter(QStringLiteral("SendMail_MS_Login"), cipher.Encipher(mail_->User()));
-        setParameter(QStringLiteral("SendMail_MS_Pass"), cipher.Encipher(mail_->Password()));
-        db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"DATEVALUE\" = CURRENT_DATE WHERE \"VARIABLE\" = 'LastValidCheck'"));
+        servers_ = std::make_unique<IssuingServers>(QStringLiteral("MS"));
+        if (!servers_->Problem().isEmpty())
+            QFAIL(qPrintable(servers_->Problem()));
     }
 
     void init()
     {
         folders_ = std::make_unique<QTemporaryDir>(MailFixture::TemporaryTemplate());
-        mail_->UseServer(mail_->Port(QStringLiteral("starttls")));
+        servers_->Mail().UseServer(servers_->Mail().Port(QStringLiteral("starttls")));
     }
 
     void issuedFormIsKeptAsItLeftTheProgram_data()
@@ -261,9 +235,9 @@ private slots:
     {
         TestSupport::MessageRecorder messages;
         const QString sample = uniqueSample(QStringLiteral("ABR40"));
-        const int before = counter(QStringLiteral("MS_Count"));
+        const int before = servers_->Counter(QStringLiteral("MS_Count"));
         {
-            mail_->UseServer(closedPort());
+            servers_->Mail().UseServer(closedPort());
             Run run = start();
             TIssueResult result;
             issueExported(run, record(TFormKind::MS, sample), result);
@@ -272,11 +246,11 @@ private slots:
             QVERIFY(!result.Mailed);
             QCOMPARE(run.history->FindByStem(stem(sample))->Mail, TMailState::NotSent);
         }
-        QCOMPARE(counter(QStringLiteral("MS_Count")), before + 1);
+        QCOMPARE(servers_->Counter(QStringLiteral("MS_Count")), before + 1);
         QVERIFY(receivedSha256(stem(sample) + QStringLiteral(".pdf")).isEmpty());
 
         // The server is back; the program starts again and the user mails the form from the history.
-        mail_->UseServer(mail_->Port(QStringLiteral("starttls")));
+        servers_->Mail().UseServer(servers_->Mail().Port(QStringLiteral("starttls")));
         Run run = start();
         THistoryWindow window(*run.history, *run.settings);
         window.SetResender([&run](TFormKind kind, const QString &pdf) { return run.service->Resend(kind, pdf); });
@@ -291,7 +265,7 @@ private slots:
         QCOMPARE(kept.Mail, TMailState::Sent);
         QCOMPARE(list->model()->index(0, 6).data().toString(), QStringLiteral("sent"));
         QCOMPARE(receivedSha256(stem(sample) + QStringLiteral(".pdf")), MailFixture::Sha256(run.history->PdfPath(kept)));
-        QCOMPARE(counter(QStringLiteral("MS_Count")), before + 1);
+        QCOMPARE(servers_->Counter(QStringLiteral("MS_Count")), before + 1);
         QCOMPARE(run.history->Entries().size(), 1);
     }
 };
