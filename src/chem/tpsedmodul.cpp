@@ -16,13 +16,18 @@ namespace {
 
 TPSEDModul *theInstance = nullptr;
 
+char latin1(QChar c)
+{
+    return c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?';
+}
+
 // Symbols are short: this stays in std::string's inline buffer.
 std::string latin1(const QString &text)
 {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
     for (const QChar c : text)
-        out.push_back(c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?');
+        out.push_back(latin1(c));
     return out;
 }
 
@@ -99,7 +104,7 @@ bool TPSEDModul::LocateElement(const QString &symbol)
     if (symbol.size() <= 3) { // no string on the heap for the symbols the parser asks for
         char bytes[3];
         for (qsizetype i = 0; i < symbol.size(); ++i)
-            bytes[i] = symbol[i].unicode() < 256 ? static_cast<char>(symbol[i].unicode()) : '?';
+            bytes[i] = latin1(symbol[i]);
         return LocateElement(std::string_view(bytes, static_cast<size_t>(symbol.size())));
     }
     return LocateElement(std::string_view(latin1(symbol)));
