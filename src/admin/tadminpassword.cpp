@@ -1,7 +1,6 @@
 #include "tadminpassword.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <optional>
@@ -46,10 +45,29 @@ std::optional<Parsed> parse(const QString &storedHash, QString *problem)
     return parsed;
 }
 
+// PBKDF2 with HMAC-SHA-256 (RFC 8018), written here so that the command line
+// and the administration need no network library for one function.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              KeyBytes);
+    QMessageAuthenticationCode hmac(QCryptographicHash::Sha256, password.toUtf8());
+    QByteArray key;
+    for (quint32 block = 1; key.size() < KeyBytes; ++block) {
+        hmac.reset();
+        hmac.addData(salt);
+        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        hmac.addData(index, sizeof index);
+        QByteArray u = hmac.result();
+        QByteArray sum = u;
+        for (int i = 1; i < iterations; ++i) {
+            hmac.reset();
+            hmac.addData(u);
+            u = hmac.result();
+            for (qsizetype j = 0; j < sum.size(); ++j)
+                sum[j] = char(sum.at(j) ^ u.at(j));
+        }
+        key += sum;
+    }
+    return key.left(KeyBytes);
 }
 
 // Compares without stopping at the first difference, so the time taken tells

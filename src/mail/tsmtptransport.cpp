@@ -1,13 +1,12 @@
 #include "tsmtptransport.h"
+#include "tcurllibrary.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
 #include <QUrl>
-#include <curl/curl.h>
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 namespace Quorvel::Mail {
 
@@ -73,12 +72,6 @@ int debugLine(CURL *, curl_infotype type, char *data, size_t size, void *userDat
     return 0;
 }
 
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 QByteArray serverUrl(const TMailSettings &settings)
 {
     QUrl url;
@@ -93,11 +86,13 @@ QByteArray serverUrl(const TMailSettings &settings)
 
 struct CurlDeleter
 {
-    void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
+    const TCurlLibrary *library;
+    void operator()(CURL *curl) const { library->easy_cleanup(curl); }
 };
 struct ListDeleter
 {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
+    const TCurlLibrary *library;
+    void operator()(curl_slist *list) const { library->slist_free_all(list); }
 };
 
 } // namespace
@@ -105,7 +100,6 @@ struct ListDeleter
 TSmtpTransport::TSmtpTransport(LogLine log)
     : log_(std::move(log))
 {
-    initialiseCurl();
 }
 
 bool TSmtpTransport::Transmit(const TMailSettings &settings, const TMailAccount &account, const QString &mailFrom,
@@ -129,7 +123,12 @@ bool TSmtpTransport::Transmit(const TMailSettings &settings, const TMailAccount 
         return false;
     }
 
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const TCurlLibrary *library = TCurlLibrary::Get();
+    if (!library) {
+        session.Log(QStringLiteral("The mail transport library (libcurl) cannot be opened."));
+        return false;
+    }
+    std::unique_ptr<CURL, CurlDeleter> curl(library->easy_init(), CurlDeleter{library});
     if (!curl) {
         session.Log(QStringLiteral("The mail transport could not be initialised."));
         return false;
@@ -142,48 +141,48 @@ bool TSmtpTransport::Transmit(const TMailSettings &settings, const TMailAccount 
     const QByteArray login = account.Login.toUtf8();
     const QByteArray password = account.Password.toUtf8();
     const QByteArray from = '<' + mailFrom.trimmed().toUtf8() + '>';
-    std::unique_ptr<curl_slist, ListDeleter> rcpt;
+    std::unique_ptr<curl_slist, ListDeleter> rcpt(nullptr, ListDeleter{library});
     for (const QString &recipient : recipients)
-        rcpt.reset(curl_slist_append(rcpt.release(), ('<' + recipient.trimmed().toUtf8() + '>').constData()));
+        rcpt.reset(library->slist_append(rcpt.release(), ('<' + recipient.trimmed().toUtf8() + '>').constData()));
 
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    library->easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    library->easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    library->easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp");
+    library->easy_setopt(c, CURLOPT_URL, url.constData());
+    library->easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    library->easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    library->easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    library->easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
+        library->easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     if (!login.isEmpty()) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, login.constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+        library->easy_setopt(c, CURLOPT_USERNAME, login.constData());
+        library->easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
-    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
-    curl_easy_setopt(c, CURLOPT_READDATA, &session);
-    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, timeout * 10);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugLine);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &session);
+    library->easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    library->easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());
+    library->easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    library->easy_setopt(c, CURLOPT_READFUNCTION, readMessage);
+    library->easy_setopt(c, CURLOPT_READDATA, &session);
+    library->easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(message.size()));
+    library->easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeout);
+    library->easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, timeout);
+    library->easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    library->easy_setopt(c, CURLOPT_LOW_SPEED_TIME, timeout);
+    library->easy_setopt(c, CURLOPT_TIMEOUT, timeout * 10);
+    library->easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    library->easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    library->easy_setopt(c, CURLOPT_DEBUGFUNCTION, debugLine);
+    library->easy_setopt(c, CURLOPT_DEBUGDATA, &session);
 
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = library->easy_perform(c);
     if (result != CURLE_OK) {
         if (result == CURLE_USE_SSL_FAILED) {
             session.Log(QStringLiteral("TSL not available!"));
             session.Log(QStringLiteral("The mail server offers no STARTTLS: the account is not sent without encryption."));
         }
         // The transport usually reported the error already among its status lines.
-        const QString error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(result)).trimmed();
+        const QString error = QString::fromUtf8(errorText[0] ? errorText : library->easy_strerror(result)).trimmed();
         if (!session.logged.contains(error))
             session.Log(error);
     }

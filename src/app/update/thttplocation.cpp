@@ -1,13 +1,12 @@
 #include "thttplocation.h"
 
-#include <curl/curl.h>
+#include "tcurllibrary.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSaveFile>
-#include <mutex>
 
 namespace Quorvel {
 
@@ -46,12 +45,6 @@ int progressOf(void *userData, curl_off_t total, curl_off_t received, curl_off_t
     return transfer->cancelled && transfer->cancelled->load() ? 1 : 0;
 }
 
-void initialiseCurl()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 } // namespace
 
 THTTPLocation::THTTPLocation() : THTTPLocation(Options())
@@ -60,7 +53,6 @@ THTTPLocation::THTTPLocation() : THTTPLocation(Options())
 
 THTTPLocation::THTTPLocation(Options options) : options_(std::move(options))
 {
-    initialiseCurl();
 }
 
 const char *THTTPLocation::UserAgent()
@@ -77,7 +69,12 @@ bool THTTPLocation::Get(const QString &url, QIODevice *target)
 {
     lastError_.clear();
     lastStatus_ = 0;
-    CURL *curl = curl_easy_init();
+    const TCurlLibrary *library = TCurlLibrary::Get();
+    if (!library) {
+        lastError_ = QStringLiteral("the HTTP client library (libcurl) cannot be opened");
+        return false;
+    }
+    CURL *curl = library->easy_init();
     if (!curl) {
         lastError_ = QStringLiteral("the HTTP client could not be created");
         return false;
@@ -90,43 +87,43 @@ bool THTTPLocation::Get(const QString &url, QIODevice *target)
     char errorBuffer[CURL_ERROR_SIZE] = {};
     const QByteArray address = url.toUtf8();
     const QByteArray caFile = QFile::encodeName(options_.caFile);
-    curl_slist *headers = curl_slist_append(nullptr, AcceptHeader());
+    curl_slist *headers = library->slist_append(nullptr, AcceptHeader());
 
-    curl_easy_setopt(curl, CURLOPT_URL, address.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    library->easy_setopt(curl, CURLOPT_URL, address.constData());
+    library->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    library->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    library->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    library->easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    library->easy_setopt(curl, CURLOPT_USERAGENT, UserAgent());
+    library->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    library->easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_NONE);
+    library->easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    library->easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    library->easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     if (!options_.caFile.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
+        library->easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
         // Keep the system's authorities trusted beside the extra file.
         if (QFileInfo(QStringLiteral("/etc/ssl/certs")).isDir())
-            curl_easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
+            library->easy_setopt(curl, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options_.connectTimeoutSeconds));
+    library->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options_.connectTimeoutSeconds));
     if (options_.totalTimeoutSeconds > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(options_.totalTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.stallSeconds));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressOf);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+        library->easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(options_.totalTimeoutSeconds));
+    library->easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    library->easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options_.stallSeconds));
+    library->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library->easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    library->easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    library->easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    library->easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    library->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    library->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progressOf);
+    library->easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus_);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    const CURLcode code = library->easy_perform(curl);
+    library->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &lastStatus_);
+    library->slist_free_all(headers);
+    library->easy_cleanup(curl);
 
     if (code == CURLE_OK)
         return true;
@@ -134,7 +131,7 @@ bool THTTPLocation::Get(const QString &url, QIODevice *target)
         lastError_ = QStringLiteral("%1: the file is larger than %2 bytes").arg(url).arg(options_.maxBytes);
     else
         lastError_ = QStringLiteral("%1: %2").arg(url, QString::fromUtf8(errorBuffer[0] ? errorBuffer
-                                                                                   : curl_easy_strerror(code)));
+                                                                                   : library->easy_strerror(code)));
     return false;
 }
 
