@@ -68,7 +68,8 @@ void BM_LoadCatalogues(benchmark::State &state)
 }
 BENCHMARK(BM_LoadCatalogues)->Unit(benchmark::kMillisecond);
 
-// As the main window loads them now: all lists in one transaction.
+// As the main window loads them now: all lists in one transaction, on a
+// connection opened from the closed state (closing it is not timed).
 void BM_ConnectAndLoadCataloguesInOneTransaction(benchmark::State &state)
 {
     TQuorvelDM dm(database->Settings());
@@ -78,6 +79,9 @@ void BM_ConnectAndLoadCataloguesInOneTransaction(benchmark::State &state)
             break;
         }
         benchmark::DoNotOptimize(dm.LoadCatalogues());
+        state.PauseTiming();
+        dm.CloseAll();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ConnectAndLoadCataloguesInOneTransaction)->Unit(benchmark::kMillisecond);

@@ -18,7 +18,7 @@ void TQuery::SetSQL(QStringList lines, QVariantMap parameters)
     parameters_ = std::move(parameters);
 }
 
-void TQuery::Open()
+void TQuery::Open(TFetch fetch)
 {
     Close();
     QSqlDatabase db = connection_.Database();
@@ -39,8 +39,11 @@ void TQuery::Open()
         query.bindValue(u':' + it.key(), it.value());
     if (!query.exec())
         throw fail("Cannot open");
-    if (!query.first() && query.lastError().isValid())
+    const bool any = fetch == TFetch::AllRows ? query.last() : query.first();
+    if (!any && query.lastError().isValid())
         throw fail("Cannot read");
+    if (any && fetch == TFetch::AllRows)
+        query.first();
     query_.emplace(std::move(query));
 }
 

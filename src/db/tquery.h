@@ -27,7 +27,11 @@ public:
     QString SQLText() const { return sql_.join(u'\n'); }
     const QVariantMap &Parameters() const { return parameters_; }
 
-    void Open();
+    enum class TFetch {
+        OnDemand, // rows are fetched as the cursor moves on, within the query's transaction
+        AllRows   // every row is fetched at once: the result outlives the transaction it was read in
+    };
+    void Open(TFetch fetch = TFetch::OnDemand);
     void Close();
     bool Active() const { return query_.has_value(); }
 

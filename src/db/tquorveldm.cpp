@@ -116,9 +116,13 @@ bool TQuorvelDM::Connect(const QString &user, const QString &password)
     if (!connection_.IsOpen())
         return false;
     try {
-        for (TQuery *query : {&queryGroup_, &queryLists_, &queryActiveMember_, &queryReport_, &queryReportInst_,
-                              &queryReportGroups_, &queryFormerMembers_})
-            query->Open();
+        // One transaction for all seven rather than one each: every start and
+        // every end of a transaction is a wait for the server.
+        connection_.Atomically([this] {
+            for (TQuery *query : {&queryGroup_, &queryLists_, &queryActiveMember_, &queryReport_, &queryReportInst_,
+                                  &queryReportGroups_, &queryFormerMembers_})
+                query->Open(TQuery::TFetch::AllRows);
+        });
     } catch (const DatabaseError &e) {
         // A server that falls silent right after the attach failed the
         // connection as much as one that never answered.

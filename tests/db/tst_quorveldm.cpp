@@ -48,6 +48,7 @@ private slots:
 
     void connectActivatesAllQueries();
     void connectTwiceReopens();
+    void connectLeavesNoTransactionOpen();
     void wrongPasswordGivesOneMessage();
     void silentServerEndsWithinBound();
     void silentServerLetsTheProgramEnd();
@@ -132,6 +133,21 @@ void TestQuorvelDM::connectTwiceReopens()
     QCOMPARE(dm_->FDConnection1().ConnectionName(), before);
     QVERIFY(dm_->FDQueryActiveMember().Active());
     QVERIFY(dm_->FDQueryActiveMember().Locate(QStringLiteral("KURZ"), QStringLiteral("KBE"), {}));
+}
+
+// The seven queries are read in one transaction that ends with the connect;
+// their rows stay readable. Transactions left open for as long as a window
+// keeps its connection hold back the server's garbage collection.
+void TestQuorvelDM::connectLeavesNoTransactionOpen()
+{
+    QVERIFY(dm_->ConnectInstitute());
+    QCOMPARE(memberIDs(dm_->FDQueryActiveMember()).size(), 16);
+    QVERIFY(dm_->FDQueryActiveMember().Locate(QStringLiteral("KURZ"), QStringLiteral("NGR"), {}));
+    TQuery &lists = dm_->FDQueryLists();
+    lists.SetSQL({QStringLiteral("select count(*) as N from MON$TRANSACTIONS"),
+                  QStringLiteral("where MON$ATTACHMENT_ID = CURRENT_CONNECTION")});
+    lists.Open();
+    QCOMPARE(lists.AsInteger(QStringLiteral("N")), 1); // this statement's own
 }
 
 void TestQuorvelDM::wrongPasswordGivesOneMessage()
