@@ -1,18 +1,7 @@
 #include "tcurllibrary.h"
-
-#include <dlfcn.h>
+#include "tsharedlibrary.h"
 
 namespace Quorvel {
-
-namespace {
-
-template <typename Function> bool resolve(void *handle, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(::dlsym(handle, name));
-    return function != nullptr;
-}
-
-} // namespace
 
 const TCurlLibrary *TCurlLibrary::Get()
 {
@@ -23,22 +12,18 @@ const TCurlLibrary *TCurlLibrary::Get()
     return library;
 }
 
-// The library stays open for the rest of the run; curl_global_init is not
-// thread-safe, which the function-local static above takes care of.
+// curl_global_init is not thread-safe: the function-local static above makes
+// this run once.
 bool TCurlLibrary::Load()
 {
-    void *handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return false;
+    const TSharedLibrary library("libcurl.so.4");
     decltype(&::curl_global_init) global_init = nullptr;
-#define QUORVEL_RESOLVE(member, name) resolve(handle, #name, member)
     const bool complete =
-        QUORVEL_RESOLVE(global_init, curl_global_init) && QUORVEL_RESOLVE(easy_init, curl_easy_init) &&
-        QUORVEL_RESOLVE(easy_setopt, curl_easy_setopt) && QUORVEL_RESOLVE(easy_perform, curl_easy_perform) &&
-        QUORVEL_RESOLVE(easy_getinfo, curl_easy_getinfo) && QUORVEL_RESOLVE(easy_cleanup, curl_easy_cleanup) &&
-        QUORVEL_RESOLVE(easy_strerror, curl_easy_strerror) && QUORVEL_RESOLVE(slist_append, curl_slist_append) &&
-        QUORVEL_RESOLVE(slist_free_all, curl_slist_free_all);
-#undef QUORVEL_RESOLVE
+        library.Resolve("curl_global_init", global_init) && library.Resolve("curl_easy_init", easy_init) &&
+        library.Resolve("curl_easy_setopt", easy_setopt) && library.Resolve("curl_easy_perform", easy_perform) &&
+        library.Resolve("curl_easy_getinfo", easy_getinfo) && library.Resolve("curl_easy_cleanup", easy_cleanup) &&
+        library.Resolve("curl_easy_strerror", easy_strerror) &&
+        library.Resolve("curl_slist_append", slist_append) && library.Resolve("curl_slist_free_all", slist_free_all);
     return complete && global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }
 
