@@ -28,7 +28,7 @@ public:
     const QVariantMap &Parameters() const { return parameters_; }
 
     enum class TFetch {
-        OnDemand, // rows are fetched as the cursor moves on, within the query's transaction
+        OnDemand, // rows are fetched as the cursor moves on, while the transaction it was opened in lasts
         AllRows   // every row is fetched at once: the result outlives the transaction it was read in
     };
     void Open(TFetch fetch = TFetch::OnDemand);

@@ -117,11 +117,13 @@ bool TQuorvelDM::Connect(const QString &user, const QString &password)
         return false;
     try {
         // One transaction for all seven rather than one each: every start and
-        // every end of a transaction is a wait for the server.
+        // every end of a transaction is a wait for the server. The rows are
+        // read before it ends, except those of the former members: opened
+        // but never read, and a table that grows with the years.
         connection_.Atomically([this] {
             for (TQuery *query : {&queryGroup_, &queryLists_, &queryActiveMember_, &queryReport_, &queryReportInst_,
                                   &queryReportGroups_, &queryFormerMembers_})
-                query->Open(TQuery::TFetch::AllRows);
+                query->Open(query == &queryFormerMembers_ ? TQuery::TFetch::OnDemand : TQuery::TFetch::AllRows);
         });
     } catch (const DatabaseError &e) {
         // A server that falls silent right after the attach failed the

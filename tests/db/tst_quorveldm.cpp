@@ -143,6 +143,7 @@ void TestQuorvelDM::connectLeavesNoTransactionOpen()
     QVERIFY(dm_->ConnectInstitute());
     QCOMPARE(memberIDs(dm_->FDQueryActiveMember()).size(), 16);
     QVERIFY(dm_->FDQueryActiveMember().Locate(QStringLiteral("KURZ"), QStringLiteral("NGR"), {}));
+    QVERIFY(!dm_->FDQueryFormerMembers().AsString(QStringLiteral("KURZ")).isEmpty());
     TQuery &lists = dm_->FDQueryLists();
     lists.SetSQL({QStringLiteral("select count(*) as N from MON$TRANSACTIONS"),
                   QStringLiteral("where MON$ATTACHMENT_ID = CURRENT_CONNECTION")});
