@@ -26,7 +26,9 @@ pid=$!
 sleep 4
 import -window root -crop "$2"+0+0 "$3"
 kill -TERM "$pid"
-wait "$pid" || true
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { echo "shoot.sh: $HELPER $1 ended with status $status on SIGTERM" >&2; exit 1; }
 SH
 chmod +x "$work/shoot.sh"
 mkdir -p "$out"

@@ -1,7 +1,8 @@
 // Shows the member editor or the new-coworker window on a private copy of the
 // test database, filled as in use, for scripts/admin-screenshots.sh:
 //   showadminwindows editor|coworker
-// Runs until it is ended.
+// Runs until it is ended; SIGTERM or SIGINT end it through the event loop,
+// so the windows and the database connection close in order.
 #include "firebirdtestdatabase.h"
 #include "messages.h"
 #include "tfrmcoworker.h"
@@ -12,13 +13,51 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTableView>
-#include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace {
+
+sigset_t endSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+// The Firebird client installs handlers of its own for these signals that
+// shut its attachments down under the running windows; blocked in every
+// thread, they reach the event loop instead.
+void quitOnEndSignals(QApplication &app)
+{
+    const sigset_t set = endSignals();
+    const int fd = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [fd, &app] {
+        signalfd_siginfo info;
+        while (::read(fd, &info, sizeof info) == ssize_t(sizeof info)) {
+        }
+        app.quit();
+    });
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    const sigset_t ended = endSignals();
+    ::pthread_sigmask(SIG_BLOCK, &ended, nullptr); // before any thread starts
     QApplication app(argc, argv);
+    quitOnEndSignals(app);
     const QString which = app.arguments().value(1);
     FirebirdTestDatabase db;
     if (!db.Problem().isEmpty()) {
