@@ -11,6 +11,8 @@ class TestVersionHistory : public QObject
 
 private slots:
     void roundTrip();
+    void loadedHistorySavesAlike_data();
+    void loadedHistorySavesAlike();
     void currentProduction();
     void tolerantReading();
     void rejectsOtherDocuments_data();
@@ -52,6 +54,34 @@ void TestVersionHistory::roundTrip()
     QCOMPARE(loaded->Entries().size(), 3);
     QCOMPARE(loaded->Entries().at(0), first);
     QVERIFY(*loaded == history);
+}
+
+// Histories as they come from the share, each saved by the history editor
+// and loaded again: the second load must give every entry as the first did.
+void TestVersionHistory::loadedHistorySavesAlike_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    const QByteArray head = "<QuorvelVersionHistory format=\"1\"><Version><VersionText>4.0.0.1</VersionText>";
+    const QByteArray tail = "</Version></QuorvelVersionHistory>";
+    QTest::newRow("carriage return in the notes") << head + "<Notes>first&#13;second</Notes>" + tail;
+    QTest::newRow("CR LF as references") << head + "<Notes>first&#13;&#10;second&#13;</Notes>" + tail;
+    QTest::newRow("carriage return from an entity")
+        << "<!DOCTYPE h [<!ENTITY cr \"&#38;#13;\">]>" + head + "<Notes>a&cr;b</Notes>" + tail;
+    QTest::newRow("carriage return inside the version text")
+        << QByteArray("<QuorvelVersionHistory><Version><VersionText>4&#13;1</VersionText>") + tail;
+    QTest::newRow("carriage return in the download")
+        << head + "<Download>setup&#13;.run</Download><SHA256>ab&#13;cd</SHA256>" + tail;
+}
+
+void TestVersionHistory::loadedHistorySavesAlike()
+{
+    QFETCH(QByteArray, xml);
+    QString error;
+    const std::optional<TVersionHistory> loaded = TVersionHistory::FromXml(xml, &error);
+    QVERIFY2(loaded, qPrintable(error));
+    const std::optional<TVersionHistory> again = TVersionHistory::FromXml(loaded->ToXml(), &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->Entries(), loaded->Entries());
 }
 
 void TestVersionHistory::currentProduction()

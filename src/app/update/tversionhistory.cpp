@@ -21,6 +21,22 @@ void setError(QString *error, const QString &text)
         *error = text;
 }
 
+// Like QXmlStreamWriter::writeTextElement, but a carriage return goes out as
+// a character reference: written as it is, a reader turns it into a line feed
+// (XML's end-of-line handling), and the saved history would not load alike.
+void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    qsizetype from = 0;
+    for (qsizetype cr = text.indexOf(u'\r'); cr >= 0; cr = text.indexOf(u'\r', from)) {
+        xml.writeCharacters(text.mid(from, cr - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    xml.writeCharacters(text.mid(from));
+    xml.writeEndElement();
+}
+
 TVersionHistoryEntry readEntry(QXmlStreamReader &xml)
 {
     TVersionHistoryEntry entry;
@@ -96,16 +112,16 @@ QByteArray TVersionHistory::ToXml() const
     xml.writeAttribute(QStringLiteral("format"), QString::number(FormatVersion));
     for (const TVersionHistoryEntry &entry : entries_) {
         xml.writeStartElement(VersionElement);
-        xml.writeTextElement(QStringLiteral("VersionText"), entry.versionText);
-        xml.writeTextElement(QStringLiteral("ReleaseType"), TVersionHistoryEntry::ReleaseTypeText(entry.releaseType));
+        writeTextElement(xml, QStringLiteral("VersionText"), entry.versionText);
+        writeTextElement(xml, QStringLiteral("ReleaseType"), TVersionHistoryEntry::ReleaseTypeText(entry.releaseType));
         if (entry.date.isValid())
-            xml.writeTextElement(QStringLiteral("Date"), entry.date.toString(Qt::ISODate));
+            writeTextElement(xml, QStringLiteral("Date"), entry.date.toString(Qt::ISODate));
         if (!entry.download.isEmpty())
-            xml.writeTextElement(QStringLiteral("Download"), entry.download);
+            writeTextElement(xml, QStringLiteral("Download"), entry.download);
         if (!entry.sha256.isEmpty())
-            xml.writeTextElement(QStringLiteral("SHA256"), entry.sha256);
+            writeTextElement(xml, QStringLiteral("SHA256"), entry.sha256);
         if (!entry.notes.isEmpty())
-            xml.writeTextElement(QStringLiteral("Notes"), entry.notes);
+            writeTextElement(xml, QStringLiteral("Notes"), entry.notes);
         xml.writeEndElement();
     }
     xml.writeEndElement();
