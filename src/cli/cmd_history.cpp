@@ -2,6 +2,7 @@
 // them again as send-form does. A resend is never counted.
 #include "clicommand.h"
 #include "formmailing.h"
+#include "thistoryresend.h"
 #include "thistorystore.h"
 
 #include <QJsonArray>
@@ -22,7 +23,8 @@ constexpr const char *Usage =
     "Lists the issued forms kept in the user's submission history, newest first, as text or JSON.\n"
     "--resend mails the newest kept form with the file stem STEM to its department again (MS and\n"
     "CHN forms of internal users), with the stored account unless --login and --password-file are\n"
-    "given, as send-form does; it is not counted again. Exit code 0 only when the server accepted it.\n";
+    "given, as send-form does; it is not counted again. Exit code 0 only when the server accepted it.\n"
+    "A record whose PDF lies outside the history's forms folder is reported and never mailed.\n";
 
 int usageError(const char *what)
 {
@@ -30,8 +32,25 @@ int usageError(const char *what)
     return 2;
 }
 
+// The kept PDF, or nothing with a line on stderr when its record names something outside the history.
+QString checkedPdf(const THistoryEntry &entry, const THistoryStore &store)
+{
+    try {
+        return store.PdfPath(entry);
+    } catch (const THistoryError &e) {
+        std::fprintf(stderr, "quorvel-cli history: %s\n", e.what());
+        return QString();
+    }
+}
+
+QJsonValue countJson(TCountState count)
+{
+    return count == TCountState::Unknown ? QJsonValue() : QJsonValue(count == TCountState::Counted);
+}
+
 QJsonObject toJson(const THistoryEntry &entry, const THistoryStore &store)
 {
+    const QString pdf = checkedPdf(entry, store);
     return {
         {QStringLiteral("kind"), Quorvel::Issuing::FormKindName(entry.Kind)},
         {QStringLiteral("sampleName"), entry.SampleName},
@@ -39,9 +58,10 @@ QJsonObject toJson(const THistoryEntry &entry, const THistoryStore &store)
         {QStringLiteral("issuedAt"), entry.IssuedAt.toUTC().toString(Qt::ISODate)},
         {QStringLiteral("nameId"), entry.NameID},
         {QStringLiteral("internal"), entry.Internal},
-        {QStringLiteral("counted"), entry.Counted},
+        {QStringLiteral("counted"), countJson(entry.Count)},
         {QStringLiteral("mail"), MailStateText(entry.Mail)},
-        {QStringLiteral("pdf"), store.PdfPath(entry)},
+        {QStringLiteral("pdf"), pdf.isEmpty() ? QJsonValue() : QJsonValue(pdf)},
+        {QStringLiteral("formKey"), entry.FormKey},
     };
 }
 
@@ -60,7 +80,7 @@ int list(const THistoryStore &store, bool json)
     for (const THistoryEntry &entry : entries)
         out << entry.IssuedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) << '\t'
             << Quorvel::Issuing::FormKindName(entry.Kind) << '\t' << entry.SampleName << '\t' << entry.FileStem << '\t'
-            << entry.NameID << '\t' << (entry.Counted ? "yes" : "no") << '\t' << MailStateText(entry.Mail) << '\n';
+            << entry.NameID << '\t' << CountStateText(entry.Count) << '\t' << MailStateText(entry.Mail) << '\n';
     return 0;
 }
 
@@ -76,15 +96,23 @@ int resend(THistoryStore &store, const QString &stem, const std::optional<QStrin
                      qUtf8Printable(stem));
         return 2;
     }
+    try {
+        // Nothing is asked of the database or the mail server for a record that points outside.
+        store.PdfPath(*entry);
+    } catch (const THistoryError &e) {
+        std::fprintf(stderr, "quorvel-cli history: %s\n", e.what());
+        return 1;
+    }
     const std::optional<Quorvel::Mail::TMailAccount> account = Quorvel::Cli::FormMailAccount("history", login, passwordFile);
     if (!account)
         return 2;
     const auto department = entry->Kind == TFormKind::CHN ? Quorvel::Mail::TDepartment::CHN() : Quorvel::Mail::TDepartment::MS();
-    const int code = Quorvel::Cli::MailFormPdf("history", department, store.PdfPath(*entry), *account);
-    // A failed resend leaves a form that went out before as it was.
-    if (code == 0 || entry->Mail != TMailState::Sent)
-        store.SetMailState(entry->Id, code == 0 ? TMailState::Sent : TMailState::NotSent);
-    return code;
+    const THistoryResend::Outcome outcome = THistoryResend::Run(store, *entry, [&](TFormKind, const QString &pdfPath) {
+        return Quorvel::Cli::MailFormPdf("history", department, pdfPath, *account) == 0;
+    });
+    if (!outcome.Problem.isEmpty())
+        std::fprintf(stderr, "quorvel-cli history: %s\n", qUtf8Printable(outcome.Problem));
+    return outcome.Sent ? 0 : 1;
 }
 
 int runHistory(const QStringList &arguments)

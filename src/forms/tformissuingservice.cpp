@@ -7,6 +7,7 @@
 #include "privatefolder.h"
 #include "tfrmmailform.h"
 #include "thistorykeeper.h"
+#include "thistorystore.h"
 #include "tmailaccount.h"
 #include "treportpreview.h"
 #include "tusercontext.h"
@@ -54,9 +55,9 @@ TIssueResult TFormIssuingService::Issue(TFormData data)
         if (!Quorvel::PrivateFolder::Ensure(setup.WorkFolder, &folderError))
             throw std::runtime_error(folderError.toStdString());
         const TFormData complete = Complete(std::move(data));
-        TIssueResult result = issuer_.Issue(complete, setup);
-        keepInHistory(complete, result, setup.InternalMode);
-        return result;
+        kept_.reset();
+        keepTried_ = false;
+        return issuer_.Issue(complete, setup);
     } catch (const Quorvel::OrderlyStopRequest &) {
         throw;
     } catch (const std::exception &e) {
@@ -66,16 +67,56 @@ TIssueResult TFormIssuingService::Issue(TFormData data)
     return TIssueResult();
 }
 
-void TFormIssuingService::keepInHistory(const TFormData &data, const TIssueResult &result, bool internal)
+void TFormIssuingService::Record(const TFormData &data, const TIssueResult &result)
 {
     if (!history_)
         return;
     try {
-        history_->Keep(data, result, issuer_.Report(), internal);
+        recordInHistory(data, result);
     } catch (const std::exception &e) {
-        // The form went out; only its copy in the history is missing.
-        Messages::Show(QStringLiteral("Warning"), QString::fromUtf8(e.what()), MessageKind::Warning);
+        const QString why = QString::fromUtf8(e.what());
+        const bool counted = result.Count == TStepState::Done;
+        if (result.Mail == TStepState::Done || result.Mail == TStepState::Failed) {
+            Messages::Show(QStringLiteral("Warning"),
+                           (result.Mailed ? QStringLiteral("The form has been sent to the department, but the submission "
+                                                           "history could not be updated and shows its mail as unknown: %1")
+                                          : QStringLiteral("The form could not be sent, and the submission history could "
+                                                           "not be updated: %1"))
+                               .arg(why),
+                           MessageKind::Warning);
+        } else if (!kept_ && (result.Count == TStepState::Due || result.Mail == TStepState::Due)) {
+            throw Quorvel::History::THistoryError(
+                QStringLiteral("%1\nThe form has been neither counted nor mailed. Make room on the disk (or turn off "
+                               "keeping in the history window) and issue it again.")
+                    .arg(why)
+                    .toStdString());
+        } else if (result.Mail == TStepState::Due || result.Mail == TStepState::Begun) {
+            throw Quorvel::History::THistoryError(
+                QStringLiteral("The form has %1 but not mailed, because the submission history cannot be updated: %2")
+                    .arg(counted ? QStringLiteral("been counted") : QStringLiteral("not been counted"), why)
+                    .toStdString());
+        } else {
+            // Nothing follows: the form went out; only its copy or its state in the history is missing.
+            Messages::Show(QStringLiteral("Warning"),
+                           kept_ ? QStringLiteral("The submission history could not be updated and shows the form's "
+                                                  "count as unknown: %1")
+                                       .arg(why)
+                                 : why,
+                           MessageKind::Warning);
+        }
     }
+}
+
+void TFormIssuingService::recordInHistory(const TFormData &data, const TIssueResult &result)
+{
+    if (kept_) {
+        history_->Update(*kept_, result);
+        return;
+    }
+    if (keepTried_)
+        return;
+    keepTried_ = true;
+    kept_ = history_->Keep(data, result, issuer_.Report(), context_.InternalMode);
 }
 
 bool TFormIssuingService::Resend(TFormKind kind, const QString &pdfPath)
@@ -90,11 +131,11 @@ void TFormIssuingService::ShowPreview(Quorvel::Report::TFormReport &report)
     Quorvel::PendingStop::RethrowIfSet();
 }
 
-void TFormIssuingService::Count(TFormKind kind)
+void TFormIssuingService::Count(TFormKind kind, const QString &formKey)
 {
     if (!database_)
         throw std::logic_error("No database is available for counting.");
-    database_->BumpCount(kind);
+    database_->BumpCount(kind, formKey);
 }
 
 bool TFormIssuingService::Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters)

@@ -3,7 +3,10 @@
 #include "iissuingsteps.h"
 #include "tformissuer.h"
 
+#include "thistoryentry.h"
+
 #include <QPointer>
+#include <optional>
 
 class IQuorvelDatabase;
 class QWidget;
@@ -42,22 +45,27 @@ public:
     Quorvel::Issuing::TFormIssuer &Issuer() { return issuer_; }
 
     // Mails a kept form again through the mail window; nothing is counted.
+    // The history window writes down the result.
     bool Resend(Quorvel::Issuing::TFormKind kind, const QString &pdfPath);
 
     // Issuing steps
     void ShowPreview(Quorvel::Report::TFormReport &report) override;
-    void Count(Quorvel::Issuing::TFormKind kind) override;
+    void Count(Quorvel::Issuing::TFormKind kind, const QString &formKey) override;
     bool Mail(Quorvel::Issuing::TFormKind kind, const QString &pdfPath,
               const Quorvel::Issuing::TOrganisationParameters &parameters) override;
+    // Keeps the issued form in the history, then writes down each step.
+    void Record(const Quorvel::Issuing::TFormData &data, const Quorvel::Issuing::TIssueResult &result) override;
 
 private:
-    void keepInHistory(const Quorvel::Issuing::TFormData &data, const Quorvel::Issuing::TIssueResult &result,
-                       bool internal);
+    void recordInHistory(const Quorvel::Issuing::TFormData &data, const Quorvel::Issuing::TIssueResult &result);
 
     QWidget *window_;
     const TUserContext &context_;
     IQuorvelDatabase *database_ = nullptr;
     QPointer<Quorvel::Mail::TfrmMailForm> mailWindow_;
     Quorvel::History::THistoryKeeper *history_ = nullptr;
+    // The form being issued as the history keeps it; none before the first record or when not kept.
+    std::optional<Quorvel::History::THistoryEntry> kept_;
+    bool keepTried_ = false;
     Quorvel::Issuing::TFormIssuer issuer_{*this};
 };

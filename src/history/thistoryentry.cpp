@@ -7,6 +7,7 @@ QString MailStateText(TMailState state)
     switch (state) {
     case TMailState::Sent: return QStringLiteral("sent");
     case TMailState::NotSent: return QStringLiteral("not sent");
+    case TMailState::Unknown: return QStringLiteral("unknown");
     case TMailState::NotMailed: break;
     }
     return QStringLiteral("not mailed");
@@ -18,7 +19,19 @@ TMailState MailStateFromText(const QString &text)
         return TMailState::Sent;
     if (text == u"not sent")
         return TMailState::NotSent;
+    if (text == u"unknown")
+        return TMailState::Unknown;
     return TMailState::NotMailed;
+}
+
+QString CountStateText(TCountState state)
+{
+    switch (state) {
+    case TCountState::Counted: return QStringLiteral("yes");
+    case TCountState::Unknown: return QStringLiteral("unknown");
+    case TCountState::NotCounted: break;
+    }
+    return QStringLiteral("no");
 }
 
 } // namespace Quorvel::History

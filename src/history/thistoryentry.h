@@ -7,11 +7,18 @@
 
 namespace Quorvel::History {
 
-// What became of a kept form's mail.
-enum class TMailState { NotMailed, Sent, NotSent };
+// What became of a kept form's mail. Unknown: the program stopped while the
+// mail was on its way, or could not write down how it ended.
+enum class TMailState { NotMailed, Sent, NotSent, Unknown };
 
-QString MailStateText(TMailState state); // "not mailed", "sent", "not sent"
+QString MailStateText(TMailState state); // "not mailed", "sent", "not sent", "unknown"
 TMailState MailStateFromText(const QString &text);
+
+// Whether the institute database counted a kept form. Unknown: the program
+// stopped while counting, or could not write down how it ended.
+enum class TCountState { NotCounted, Counted, Unknown };
+
+QString CountStateText(TCountState state); // "no", "yes", "unknown"
 
 // One issued form as the history keeps it; the PDF lies beside the record.
 struct THistoryEntry {
@@ -22,9 +29,10 @@ struct THistoryEntry {
     QDateTime IssuedAt; // UTC
     QString NameID;
     bool Internal = false;
-    bool Counted = false;
+    TCountState Count = TCountState::NotCounted;
     TMailState Mail = TMailState::NotMailed;
     QString PdfFile; // path inside the history's forms folder
+    QString FormKey; // the key the form was counted with; empty in records of older versions
 
     // Only internal MS and CHN forms go to a department's mailbox.
     bool CanResend() const { return Internal && Kind != Issuing::TFormKind::XPS; }

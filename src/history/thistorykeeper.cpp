@@ -45,12 +45,46 @@ std::optional<THistoryEntry> THistoryKeeper::Keep(const Issuing::TFormData &data
     entry.IssuedAt = QDateTime::currentDateTimeUtc();
     entry.NameID = data.User.NameID;
     entry.Internal = internal;
-    entry.Counted = result.Counted;
-    entry.Mail = result.MailedPdf.isEmpty() ? TMailState::NotMailed
-                 : result.Mailed            ? TMailState::Sent
-                                            : TMailState::NotSent;
+    entry.Count = CountState(result);
+    entry.Mail = MailState(result);
+    entry.FormKey = result.FormKey;
     store_.Add(entry, IssuedPdf(result, report));
     return entry;
+}
+
+void THistoryKeeper::Update(THistoryEntry &entry, const Issuing::TIssueResult &result)
+{
+    const TCountState count = CountState(result);
+    const TMailState mail = MailState(result);
+    store_.SetState(entry.Id, count, mail);
+    entry.Count = count;
+    entry.Mail = mail;
+}
+
+TCountState THistoryKeeper::CountState(const Issuing::TIssueResult &result)
+{
+    using Issuing::TStepState;
+    switch (result.Count) {
+    case TStepState::Done: return TCountState::Counted;
+    case TStepState::NotDue:
+    case TStepState::Failed: return TCountState::NotCounted;
+    case TStepState::Due:
+    case TStepState::Begun: break;
+    }
+    return TCountState::Unknown;
+}
+
+TMailState THistoryKeeper::MailState(const Issuing::TIssueResult &result)
+{
+    using Issuing::TStepState;
+    switch (result.Mail) {
+    case TStepState::NotDue: return TMailState::NotMailed;
+    case TStepState::Done: return TMailState::Sent;
+    case TStepState::Due:
+    case TStepState::Failed: return TMailState::NotSent;
+    case TStepState::Begun: break;
+    }
+    return TMailState::Unknown;
 }
 
 } // namespace Quorvel::History

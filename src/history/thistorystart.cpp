@@ -12,7 +12,10 @@ THistoryStart THistoryStart::Open(TIniFile &settings, const QString &folder, con
         start.Store = std::make_unique<THistoryStore>(folder);
         start.Message = start.Store->RecoveryMessage();
         const int maxAge = THistorySettings::Read(settings).MaxAgeDays;
-        start.Removed = start.Store->RemoveIssuedBefore(now.addDays(-maxAge));
+        QStringList skipped;
+        start.Removed = start.Store->RemoveIssuedBefore(now.addDays(-maxAge), &skipped);
+        if (!skipped.isEmpty())
+            start.Message = QStringList{start.Message, skipped.join(u'\n')}.join(u'\n').trimmed();
     } catch (const std::exception &e) {
         // A history that opened but could not be pruned still keeps forms.
         if (start.Message.isEmpty())

@@ -15,7 +15,7 @@ namespace Quorvel::History {
 // when damaged) and rid of the entries older than the age limit.
 struct THistoryStart {
     std::unique_ptr<THistoryStore> Store; // none when no history can be kept at all
-    QString Message;                      // for the user: a fresh start or why there is no history
+    QString Message;                      // for the user: a fresh start, why there is no history, files left alone
     int Removed = 0;
 
     static THistoryStart Open(TIniFile &settings, const QString &folder = THistoryStore::DefaultFolder(),

@@ -18,9 +18,41 @@ namespace {
 
 const QString DatabaseName = QStringLiteral("history.sqlite");
 const QString FormsName = QStringLiteral("forms");
-const QString Columns = QStringLiteral(
+// The columns of older versions come first, the form key after them.
+const QString ColumnsBefore = QStringLiteral(
     "\"id\", \"kind\", \"sample_name\", \"file_stem\", \"issued_at\", \"name_id\", \"internal\", \"counted\", "
     "\"mail_state\", \"pdf_file\"");
+const QString Columns = ColumnsBefore + QStringLiteral(", \"form_key\"");
+
+// A step is written down before it begins: a program that dies during it
+// leaves "counting" (2) or "mailing", which read as unknown.
+constexpr int CountingValue = 2;
+const QString MailingText = QStringLiteral("mailing");
+
+int countValue(TCountState state)
+{
+    switch (state) {
+    case TCountState::Counted: return 1;
+    case TCountState::Unknown: return CountingValue;
+    case TCountState::NotCounted: break;
+    }
+    return 0;
+}
+
+TCountState countState(int value)
+{
+    return value == 0 ? TCountState::NotCounted : value == 1 ? TCountState::Counted : TCountState::Unknown;
+}
+
+QString mailText(TMailState state)
+{
+    return state == TMailState::Unknown ? MailingText : MailStateText(state);
+}
+
+TMailState mailState(const QString &text)
+{
+    return text == MailingText ? TMailState::Unknown : MailStateFromText(text);
+}
 
 QString timeText(const QDateTime &time)
 {
@@ -54,15 +86,17 @@ THistoryEntry entryFrom(const QSqlQuery &query)
     entry.IssuedAt = QDateTime::fromString(query.value(4).toString(), Qt::ISODateWithMs);
     entry.NameID = query.value(5).toString();
     entry.Internal = query.value(6).toBool();
-    entry.Counted = query.value(7).toBool();
-    entry.Mail = MailStateFromText(query.value(8).toString());
+    entry.Count = countState(query.value(7).toInt());
+    entry.Mail = mailState(query.value(8).toString());
     entry.PdfFile = query.value(9).toString();
+    entry.FormKey = query.value(10).toString();
     return entry;
 }
 
 } // namespace
 
-THistoryStore::THistoryStore(const QString &folder) : folder_(folder)
+THistoryStore::THistoryStore(const QString &folder)
+    : folder_(folder), forms_(QDir(folder).filePath(FormsName))
 {
     static std::atomic<int> instances{0};
     connection_ = QStringLiteral("quorvel-history-%1").arg(++instances);
@@ -93,7 +127,11 @@ QString THistoryStore::formsFolder() const
 
 QString THistoryStore::PdfPath(const THistoryEntry &entry) const
 {
-    return QDir(formsFolder()).filePath(entry.PdfFile);
+    const QString problem = forms_.CheckFile(entry.PdfFile);
+    if (!problem.isEmpty())
+        throw THistoryError(QStringLiteral("The kept form %1 is skipped: its record names \"%2\", and %3.")
+                                .arg(entry.FileStem, entry.PdfFile, problem).toStdString());
+    return forms_.FilePath(entry.PdfFile);
 }
 
 void THistoryStore::open()
@@ -130,11 +168,17 @@ QString THistoryStore::checkSchema()
         return query.lastError().text();
     if (!query.next() || query.value(0).toString() != u"ok")
         return QStringLiteral("the file is damaged");
+    // The journal stays allocated between writes, so that writing down the
+    // state of a form needs no new room on a disk that has filled up meanwhile.
+    if (!query.exec(QStringLiteral("PRAGMA journal_mode = PERSIST"))
+        || !query.exec(QStringLiteral("PRAGMA journal_size_limit = 1048576")))
+        return query.lastError().text();
     if (!query.exec(QStringLiteral(
             "CREATE TABLE IF NOT EXISTS \"forms\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
             "\"kind\" TEXT NOT NULL, \"sample_name\" TEXT NOT NULL, \"file_stem\" TEXT NOT NULL, "
             "\"issued_at\" TEXT NOT NULL, \"name_id\" TEXT NOT NULL, \"internal\" INTEGER NOT NULL, "
-            "\"counted\" INTEGER NOT NULL, \"mail_state\" TEXT NOT NULL, \"pdf_file\" TEXT NOT NULL)")))
+            "\"counted\" INTEGER NOT NULL, \"mail_state\" TEXT NOT NULL, \"pdf_file\" TEXT NOT NULL, "
+            "\"form_key\" TEXT NOT NULL DEFAULT '')")))
         return query.lastError().text();
     // SQLite reads an unknown quoted column name as a text, so the columns are compared by name.
     if (!query.exec(QStringLiteral("PRAGMA table_info(\"forms\")")))
@@ -142,8 +186,20 @@ QString THistoryStore::checkSchema()
     QStringList columns;
     while (query.next())
         columns << QStringLiteral("\"%1\"").arg(query.value(1).toString());
+    query.finish();
+    if (columns.join(QStringLiteral(", ")) == ColumnsBefore)
+        return upgradeSchema();
     if (columns.join(QStringLiteral(", ")) != Columns)
         return QStringLiteral("the table of forms is not the history's");
+    return QString();
+}
+
+// A history of an older version keeps its records; they have no form key.
+QString THistoryStore::upgradeSchema()
+{
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    if (!query.exec(QStringLiteral("ALTER TABLE \"forms\" ADD COLUMN \"form_key\" TEXT NOT NULL DEFAULT ''")))
+        return query.lastError().text();
     return QString();
 }
 
@@ -186,40 +242,35 @@ QString THistoryStore::pdfFileName(const THistoryEntry &entry)
         .arg(name);
 }
 
-void THistoryStore::removePdf(const QString &pdfFile) const
-{
-    if (pdfFile.isEmpty())
-        return;
-    const QString path = QDir(formsFolder()).filePath(pdfFile);
-    QFile::remove(path);
-    QDir().rmdir(QFileInfo(path).absolutePath());
-}
-
 void THistoryStore::Add(THistoryEntry &entry, const QByteArray &pdf)
 {
+    const QString folderProblem = forms_.CheckFolder();
+    if (!folderProblem.isEmpty())
+        throw THistoryError(QStringLiteral("The form cannot be kept in the submission history: %1").arg(folderProblem).toStdString());
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (!db.transaction())
         fail(QStringLiteral("The submission history cannot be written"), db.lastError());
     try {
         QSqlQuery insert = exec(db,
                                 QStringLiteral("INSERT INTO \"forms\" (\"kind\", \"sample_name\", \"file_stem\", \"issued_at\", "
-                                               "\"name_id\", \"internal\", \"counted\", \"mail_state\", \"pdf_file\") "
-                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '')"),
+                                               "\"name_id\", \"internal\", \"counted\", \"mail_state\", \"pdf_file\", \"form_key\") "
+                                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?)"),
                                 {Issuing::FormKindName(entry.Kind), entry.SampleName, entry.FileStem,
-                                 timeText(entry.IssuedAt), entry.NameID, int(entry.Internal), int(entry.Counted),
-                                 MailStateText(entry.Mail)});
+                                 timeText(entry.IssuedAt), entry.NameID, int(entry.Internal), countValue(entry.Count),
+                                 mailText(entry.Mail), entry.FormKey.isNull() ? QStringLiteral("") : entry.FormKey});
         entry.Id = insert.lastInsertId().toLongLong();
         entry.PdfFile = pdfFileName(entry);
         exec(db, QStringLiteral("UPDATE \"forms\" SET \"pdf_file\" = ? WHERE \"id\" = ?"), {entry.PdfFile, entry.Id});
-        QDir().mkpath(QFileInfo(PdfPath(entry)).absolutePath());
-        QSaveFile file(PdfPath(entry));
+        const QString path = forms_.FilePath(entry.PdfFile);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-            removePdf(entry.PdfFile);
+            forms_.Remove(entry.PdfFile);
             throw THistoryError(QStringLiteral("The form %1 cannot be kept in the submission history: %2")
-                                    .arg(QDir::toNativeSeparators(PdfPath(entry)), file.errorString()).toStdString());
+                                    .arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
         }
         if (!db.commit()) {
-            removePdf(entry.PdfFile);
+            forms_.Remove(entry.PdfFile);
             fail(QStringLiteral("The submission history cannot be written"), db.lastError());
         }
     } catch (...) {
@@ -254,16 +305,25 @@ std::optional<THistoryEntry> THistoryStore::FindByStem(const QString &stem) cons
 void THistoryStore::SetMailState(qint64 id, TMailState state)
 {
     exec(QSqlDatabase::database(connection_, false), QStringLiteral("UPDATE \"forms\" SET \"mail_state\" = ? WHERE \"id\" = ?"),
-         {MailStateText(state), id});
+         {mailText(state), id});
 }
 
-int THistoryStore::RemoveIssuedBefore(const QDateTime &cutoff)
+void THistoryStore::SetState(qint64 id, TCountState count, TMailState mail)
+{
+    exec(QSqlDatabase::database(connection_, false),
+         QStringLiteral("UPDATE \"forms\" SET \"counted\" = ?, \"mail_state\" = ? WHERE \"id\" = ?"),
+         {countValue(count), mailText(mail), id});
+}
+
+int THistoryStore::RemoveIssuedBefore(const QDateTime &cutoff, QStringList *skipped)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QStringList files;
-    QSqlQuery old = exec(db, QStringLiteral("SELECT \"pdf_file\" FROM \"forms\" WHERE \"issued_at\" < ?"), {timeText(cutoff)});
+    QList<QPair<QString, QString>> files; // stem, PDF
+    QSqlQuery old = exec(db, QStringLiteral("SELECT \"file_stem\", \"pdf_file\" FROM \"forms\" WHERE \"issued_at\" < ?"),
+                         {timeText(cutoff)});
     while (old.next())
-        files << old.value(0).toString();
+        files.append({old.value(0).toString(), old.value(1).toString()});
+    old.finish();
     if (files.isEmpty())
         return 0;
     if (!db.transaction())
@@ -277,8 +337,12 @@ int THistoryStore::RemoveIssuedBefore(const QDateTime &cutoff)
     if (!db.commit())
         fail(QStringLiteral("The submission history cannot be written"), db.lastError());
     // A PDF without a record is harmless; a record without its PDF is not.
-    for (const QString &file : files)
-        removePdf(file);
+    for (const auto &[stem, pdfFile] : files) {
+        const QString problem = forms_.Remove(pdfFile);
+        if (!problem.isEmpty() && skipped)
+            *skipped << QStringLiteral("The old form %1 was removed from the history, but not \"%2\": %3.")
+                            .arg(stem, pdfFile, problem);
+    }
     return int(files.size());
 }
 

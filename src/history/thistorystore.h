@@ -1,10 +1,12 @@
 #pragma once
 
 #include "thistoryentry.h"
+#include "tformsfolder.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <stdexcept>
 
@@ -21,11 +23,13 @@ public:
 // and the PDFs in the folder "forms" beside it. A record and its PDF are
 // written and removed together. A file that cannot be read as a history is
 // set aside and a fresh history started; RecoveryMessage() then says so.
+// The PDF a record names is used only when it lies inside the forms folder.
 class THistoryStore
 {
 public:
-    // Opens or creates the history in `folder`. Throws THistoryError when
-    // not even a fresh history can be made there.
+    // Opens or creates the history in `folder`; a history of an older
+    // version gains the new columns in place. Throws THistoryError when not
+    // even a fresh history can be made there.
     explicit THistoryStore(const QString &folder = DefaultFolder());
     ~THistoryStore();
     THistoryStore(const THistoryStore &) = delete;
@@ -45,23 +49,30 @@ public:
     QList<THistoryEntry> Entries() const;
     // The newest entry of that form file stem.
     std::optional<THistoryEntry> FindByStem(const QString &stem) const;
+    // Throw THistoryError when the record cannot be written.
     void SetMailState(qint64 id, TMailState state);
+    void SetState(qint64 id, TCountState count, TMailState mail);
+    // The kept PDF; throws THistoryError when the record names anything but
+    // a regular file inside the forms folder (reached without a link).
     QString PdfPath(const THistoryEntry &entry) const;
-    // Removes the entries issued before `cutoff`, records and PDFs; returns how many.
-    int RemoveIssuedBefore(const QDateTime &cutoff);
+    // Removes the entries issued before `cutoff`, records and PDFs; returns
+    // how many. A record whose PDF lies outside the forms folder goes, the
+    // file it names stays; `skipped` gets a line for each.
+    int RemoveIssuedBefore(const QDateTime &cutoff, QStringList *skipped = nullptr);
 
 private:
     void open();
     void openFresh();
     QString checkSchema();
+    QString upgradeSchema();
     void setAside(const QString &reason);
     QString formsFolder() const;
     static QString pdfFileName(const THistoryEntry &entry);
-    void removePdf(const QString &pdfFile) const;
 
     QString folder_;
     QString connection_;
     QString recoveryMessage_;
+    TFormsFolder forms_;
 };
 
 } // namespace Quorvel::History

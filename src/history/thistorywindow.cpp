@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "thistoryactions.h"
 #include "thistoryfiltermodel.h"
+#include "thistoryresend.h"
 #include "thistorypreview.h"
 #include "thistorysettings.h"
 #include "thistorystore.h"
@@ -36,7 +37,9 @@ QList<QStandardItem *> rowOf(const THistoryEntry &entry)
         item(entry.FileStem),
         item(local.toString(QStringLiteral("yyyy-MM-dd HH:mm")), entry.IssuedAt),
         item(entry.NameID),
-        item(entry.Counted ? QObject::tr("yes") : QObject::tr("no")),
+        item(entry.Count == TCountState::Counted      ? QObject::tr("yes")
+             : entry.Count == TCountState::NotCounted ? QObject::tr("no")
+                                                      : QObject::tr("unknown")),
         item(MailStateText(entry.Mail)),
     };
     row.first()->setData(entry.Id, IdRole);
@@ -156,14 +159,26 @@ void THistoryWindow::OpenSelected()
 
 void THistoryWindow::PrintSelected()
 {
-    if (const std::optional<THistoryEntry> entry = Selected())
+    const std::optional<THistoryEntry> entry = Selected();
+    if (!entry)
+        return;
+    try {
         THistoryActions::Print(this, store_.PdfPath(*entry));
+    } catch (const std::exception &e) {
+        showError(e);
+    }
 }
 
 void THistoryWindow::ExportSelected()
 {
-    if (const std::optional<THistoryEntry> entry = Selected())
+    const std::optional<THistoryEntry> entry = Selected();
+    if (!entry)
+        return;
+    try {
         THistoryActions::Export(this, store_.PdfPath(*entry), entry->FileStem);
+    } catch (const std::exception &e) {
+        showError(e);
+    }
 }
 
 void THistoryWindow::ResendSelected()
@@ -171,14 +186,10 @@ void THistoryWindow::ResendSelected()
     const std::optional<THistoryEntry> entry = Selected();
     if (!entry || !entry->CanResend() || !resender_)
         return;
-    const bool sent = resender_(entry->Kind, store_.PdfPath(*entry));
-    try {
-        // A failed resend leaves a form that went out before as it was.
-        if (sent || entry->Mail != TMailState::Sent)
-            store_.SetMailState(entry->Id, sent ? TMailState::Sent : TMailState::NotSent);
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    const THistoryResend::Outcome outcome = THistoryResend::Run(store_, *entry, resender_);
+    if (!outcome.Problem.isEmpty())
+        Messages::Show(outcome.Sent ? QStringLiteral("Warning") : QStringLiteral("Error"), outcome.Problem,
+                       outcome.Sent ? MessageKind::Warning : MessageKind::Error);
     Reload();
 }
 

@@ -8,6 +8,8 @@ class TFormReport;
 
 namespace Quorvel::Issuing {
 
+struct TIssueResult;
+
 // The parts of issuing a form that need a window, the database or the mail
 // server. The desktop program supplies them; the command line needs none.
 class IIssuingSteps
@@ -17,11 +19,22 @@ public:
     // Shows the prepared form modally; printing or exporting from it sets
     // the report's printed-or-exported flag.
     virtual void ShowPreview(Report::TFormReport &report) = 0;
-    // Counts one issued form of the kind. Errors propagate.
-    virtual void Count(TFormKind kind) = 0;
+    // Counts one issued form of the kind; `formKey` is that form's own key,
+    // the same in every attempt. Errors propagate.
+    virtual void Count(TFormKind kind, const QString &formKey) = 0;
     // Hands the exported PDF to the department's mailer, with the
     // organisation parameters that hold the mail account. True when sent.
     virtual bool Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters) = 0;
+    // Writes down what has become of an issued form so far: once before it
+    // is counted or mailed (the form is kept), after the count, before the
+    // mail leaves and after it. An exception stops issuing there (the
+    // steps had better report a failure after the mail themselves, since
+    // the mail went out).
+    virtual void Record(const TFormData &data, const TIssueResult &result)
+    {
+        (void)data;
+        (void)result;
+    }
 };
 
 } // namespace Quorvel::Issuing

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 #include <stdexcept>
 
 namespace Quorvel::Issuing {
@@ -28,37 +29,100 @@ TIssueResult TFormIssuer::Issue(const TFormData &data, const TIssueSetup &setup)
     report_.Prepare();
     steps_->ShowPreview(report_);
     result.Issued = report_.PrintedOrExported;
-    countAndMail(data, setup, result);
+    result.FormKey = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    planSteps(data, setup, result);
+    // The mailed PDF is made first, so that the kept form is the one that leaves.
+    const std::exception_ptr exportError = exportForMail(setup, result);
+    record(data, result);
+    count(data, result);
+    if (exportError)
+        std::rethrow_exception(exportError);
+    mail(data, result);
     return result;
 }
 
-void TFormIssuer::countAndMail(const TFormData &data, const TIssueSetup &setup, TIssueResult &result)
+// Only internal users' forms are counted and mailed. The XPS department
+// counts every preview; MS and CHN count what left the preview.
+void TFormIssuer::planSteps(const TFormData &data, const TIssueSetup &setup, TIssueResult &result)
 {
     if (!setup.InternalMode)
         return;
-    // The XPS department counts every preview; MS and CHN count what left the preview.
     if (data.Kind == TFormKind::XPS) {
-        steps_->Count(data.Kind);
-        result.Counted = true;
+        result.Count = TStepState::Due;
         return;
     }
     if (!result.Issued)
         return;
-    steps_->Count(data.Kind);
-    result.Counted = true;
-    if (!result.Form.SendMail)
-        return;
+    result.Count = TStepState::Due;
+    if (result.Form.SendMail)
+        result.Mail = TStepState::Due;
+}
+
+// A failed export does not stop the count: the form is counted, then the
+// error is reported and nothing is mailed.
+std::exception_ptr TFormIssuer::exportForMail(const TIssueSetup &setup, TIssueResult &result)
+{
+    if (result.Mail != TStepState::Due)
+        return nullptr;
     const QString path = WorkFile(setup.WorkFolder, result.Form.FileStem);
-    report_.ExportFormPdf(path);
     try {
-        if (QFileInfo::exists(path)) {
-            result.MailedPdf = path;
-            result.Mailed = steps_->Mail(data.Kind, path, data.Parameters);
+        report_.ExportFormPdf(path);
+    } catch (...) {
+        return std::current_exception();
+    }
+    if (QFileInfo::exists(path))
+        result.MailedPdf = path;
+    return nullptr;
+}
+
+void TFormIssuer::count(const TFormData &data, TIssueResult &result)
+{
+    if (result.Count != TStepState::Due)
+        return;
+    result.Count = TStepState::Begun;
+    try {
+        steps_->Count(data.Kind, result.FormKey);
+    } catch (...) {
+        result.Count = TStepState::Failed;
+        try {
+            record(data, result);
+        } catch (...) {
+            // The count's own error matters more; the record says "unknown".
         }
+        throw;
+    }
+    result.Count = TStepState::Done;
+    result.Counted = true;
+    record(data, result);
+}
+
+void TFormIssuer::mail(const TFormData &data, TIssueResult &result)
+{
+    if (result.Mail != TStepState::Due || result.MailedPdf.isEmpty())
+        return;
+    result.Mail = TStepState::Begun;
+    try {
+        record(data, result);
+    } catch (...) {
+        result.Mail = TStepState::Due;
+        throw;
+    }
+    try {
+        result.Mailed = steps_->Mail(data.Kind, result.MailedPdf, data.Parameters);
     } catch (...) {
         // The mail window shows its own state; a failed hand-over costs the
         // user nothing here.
+        result.Mailed = false;
     }
+    result.Mail = result.Mailed ? TStepState::Done : TStepState::Failed;
+    record(data, result);
+}
+
+// Only what left the preview is kept.
+void TFormIssuer::record(const TFormData &data, const TIssueResult &result)
+{
+    if (result.Issued)
+        steps_->Record(data, result);
 }
 
 } // namespace Quorvel::Issuing

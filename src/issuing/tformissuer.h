@@ -2,6 +2,8 @@
 
 #include "tformgenerator.h"
 
+#include <exception>
+
 namespace Quorvel::Issuing {
 
 class IIssuingSteps;
@@ -13,6 +15,9 @@ struct TIssueSetup {
     bool InternalMode = false; // only internal users' forms are counted and mailed
 };
 
+// How far a step of issuing got with one form.
+enum class TStepState { NotDue, Due, Begun, Done, Failed };
+
 // What became of one form.
 struct TIssueResult {
     TFilledForm Form;
@@ -20,6 +25,9 @@ struct TIssueResult {
     bool Counted = false;
     QString MailedPdf;    // the silent export handed to the mailer; empty when none
     bool Mailed = false;  // the mailer reported success
+    QString FormKey;      // this form's own key, for the counter and the history
+    TStepState Count = TStepState::NotDue;
+    TStepState Mail = TStepState::NotDue;
 };
 
 // The one way from a form-data record to an issued form: fill the template,
@@ -34,8 +42,10 @@ public:
 
     // Loads, fills and sets the PDF properties; no preview.
     TFilledForm Fill(const TFormData &data, const QString &templatePath);
-    // Fill, preview and the rules for issued forms. A failed silent export
-    // (TPdfExportError) or count propagates after what was done before it.
+    // Fill, preview and the rules for issued forms. An issued form is
+    // recorded (IIssuingSteps::Record) before it is counted or mailed and
+    // after each step. A failed silent export (TPdfExportError), count or
+    // record propagates after what was done before it.
     TIssueResult Issue(const TFormData &data, const TIssueSetup &setup);
 
     Report::TFormReport &Report() { return report_; }
@@ -44,7 +54,11 @@ public:
     static QString WorkFile(const QString &workFolder, const QString &fileStem);
 
 private:
-    void countAndMail(const TFormData &data, const TIssueSetup &setup, TIssueResult &result);
+    static void planSteps(const TFormData &data, const TIssueSetup &setup, TIssueResult &result);
+    std::exception_ptr exportForMail(const TIssueSetup &setup, TIssueResult &result);
+    void count(const TFormData &data, TIssueResult &result);
+    void mail(const TFormData &data, TIssueResult &result);
+    void record(const TFormData &data, const TIssueResult &result);
 
     IIssuingSteps *steps_ = nullptr;
     Report::TFormReport report_;

@@ -31,7 +31,7 @@ class TestHistoryCli : public QObject
         e.IssuedAt = QDateTime::currentDateTimeUtc();
         e.NameID = QStringLiteral("ABR");
         e.Internal = internal;
-        e.Counted = internal;
+        e.Count = internal ? TCountState::Counted : TCountState::NotCounted;
         e.Mail = internal ? TMailState::NotSent : TMailState::NotMailed;
         QFile pdf(pdfPath);
         QVERIFY(pdf.open(QIODevice::ReadOnly));

@@ -222,7 +222,7 @@ private slots:
         QCOMPARE(kept.FileStem, stem(sample));
         QCOMPARE(kept.NameID, QStringLiteral("ABR"));
         QVERIFY(kept.Internal);
-        QVERIFY(kept.Counted);
+        QCOMPARE(kept.Count, TCountState::Counted);
         QCOMPARE(kept.Mail, mailed ? TMailState::Sent : TMailState::NotMailed);
         const QByteArray pdf = readAll(run.history->PdfPath(kept));
         QVERIFY(pdf.startsWith("%PDF"));

@@ -40,7 +40,7 @@ THistoryEntry entry(const QString &stem, const QDateTime &issuedAt, TFormKind ki
     e.IssuedAt = issuedAt;
     e.NameID = QStringLiteral("ABR");
     e.Internal = true;
-    e.Counted = true;
+    e.Count = TCountState::Counted;
     e.Mail = TMailState::NotSent;
     return e;
 }

@@ -75,7 +75,7 @@ class TestHistoryWindow : public QObject
         e.IssuedAt = QDateTime::currentDateTimeUtc().addDays(-daysAgo);
         e.NameID = QStringLiteral("ABR");
         e.Internal = internal;
-        e.Counted = internal;
+        e.Count = internal ? TCountState::Counted : TCountState::NotCounted;
         e.Mail = mail;
         store_->Add(e, twoPagePdf(e.FileStem));
     }

@@ -49,7 +49,12 @@ public:
         else if (user == User::Exports)
             report.ExportPdf(QDir(exportFolder).filePath(QStringLiteral("chosen.pdf")));
     }
-    void Count(TFormKind kind) override { calls << QStringLiteral("count ") + FormKindName(kind); }
+    QStringList keys;
+    void Count(TFormKind kind, const QString &formKey) override
+    {
+        calls << QStringLiteral("count ") + FormKindName(kind);
+        keys << formKey;
+    }
     bool Mail(TFormKind kind, const QString &path, const TOrganisationParameters &parameters) override
     {
         calls << QStringLiteral("mail ") + FormKindName(kind) + u' ' + QFileInfo(path).fileName();
@@ -75,6 +80,9 @@ private slots:
     void rulesAfterThePreview();
     void missingTemplateStopsBeforeThePreview();
     void failedCountStopsBeforeTheMail();
+    void everyStepIsRecordedBeforeTheNext_data();
+    void everyStepIsRecordedBeforeTheNext();
+    void eachFormHasItsOwnKey();
 };
 
 void TestFormIssuer::rulesAfterThePreview_data()
@@ -174,7 +182,7 @@ void TestFormIssuer::failedCountStopsBeforeTheMail()
     class FailingCount : public RecordingSteps
     {
     public:
-        void Count(TFormKind) override { throw std::runtime_error("lock conflict on no wait transaction"); }
+        void Count(TFormKind, const QString &) override { throw std::runtime_error("lock conflict on no wait transaction"); }
     } steps;
     steps.user = RecordingSteps::User::Prints;
     QTemporaryDir dir;
@@ -189,7 +197,112 @@ void TestFormIssuer::failedCountStopsBeforeTheMail()
             p.second = QStringLiteral("true");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, issuer.Issue(data, setup));
     QCOMPARE(steps.calls, QStringList{QStringLiteral("preview")});
-    QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+namespace {
+
+QString stepText(TStepState state)
+{
+    switch (state) {
+    case TStepState::NotDue: return QStringLiteral("-");
+    case TStepState::Due: return QStringLiteral("due");
+    case TStepState::Begun: return QStringLiteral("begun");
+    case TStepState::Done: return QStringLiteral("done");
+    case TStepState::Failed: return QStringLiteral("failed");
+    }
+    return QString();
+}
+
+// Records each state the issuer writes down; the record at `failAt` (0: the
+// first) fails as a full disk would.
+class RecordKeepingSteps : public RecordingSteps
+{
+public:
+    int failAt = -1;
+    QString recordedKey;
+    void Record(const TFormData &, const TIssueResult &result) override
+    {
+        const int index = int(calls.filter(QStringLiteral("record")).size());
+        calls << QStringLiteral("record count %1 mail %2").arg(stepText(result.Count), stepText(result.Mail));
+        recordedKey = result.FormKey;
+        if (index == failAt)
+            throw std::runtime_error("database or disk is full");
+    }
+};
+
+} // namespace
+
+void TestFormIssuer::everyStepIsRecordedBeforeTheNext_data()
+{
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<int>("failAt");
+    QTest::addColumn<QStringList>("calls");
+    const QString mail = QStringLiteral("mail MS ABC_0820_1AB-17.pdf");
+    const QStringList all{"preview",
+                          "record count due mail due",
+                          "count MS",
+                          "record count done mail due",
+                          "record count done mail begun",
+                          mail,
+                          "record count done mail done"};
+    QTest::newRow("MS, all recorded") << "request_ms.json" << -1 << all;
+    QTest::newRow("MS, not kept: neither counted nor mailed") << "request_ms.json" << 0 << all.mid(0, 2);
+    QTest::newRow("MS, count not recorded: not mailed") << "request_ms.json" << 1 << all.mid(0, 4);
+    QTest::newRow("MS, mail not announced: not mailed") << "request_ms.json" << 2 << all.mid(0, 5);
+    QTest::newRow("MS, mail result not recorded") << "request_ms.json" << 3 << all;
+    QTest::newRow("XPS, all recorded")
+        << "request_xps.json" << -1
+        << QStringList{"preview", "record count due mail -", "count XPS", "record count done mail -"};
+}
+
+void TestFormIssuer::everyStepIsRecordedBeforeTheNext()
+{
+    QFETCH(QString, request);
+    QFETCH(int, failAt);
+    QFETCH(QStringList, calls);
+    QTemporaryDir dir;
+    TFormData data = requestFixture(request);
+    for (auto &p : data.Parameters)
+        if (p.first == u"SendMail_MS")
+            p.second = QStringLiteral("true");
+    data.Parameters.append({QStringLiteral("SendMail_MS_Login"), QStringLiteral("enciphered")});
+    RecordKeepingSteps steps;
+    steps.user = RecordingSteps::User::Prints;
+    steps.failAt = failAt;
+    TFormIssuer issuer(steps);
+    TIssueSetup setup;
+    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
+    setup.WorkFolder = dir.path();
+    setup.InternalMode = true;
+    // A record that fails stops issuing there.
+    if (failAt >= 0)
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, issuer.Issue(data, setup));
+    else
+        issuer.Issue(data, setup);
+    QCOMPARE(steps.calls, calls);
+    // The counter and the record know the form by the same key.
+    QVERIFY(!steps.recordedKey.isEmpty());
+    QCOMPARE(steps.keys, calls.contains(QStringLiteral("count ") + FormKindName(data.Kind))
+                             ? QStringList{steps.recordedKey}
+                             : QStringList());
+}
+
+void TestFormIssuer::eachFormHasItsOwnKey()
+{
+    QTemporaryDir dir;
+    RecordingSteps steps;
+    steps.user = RecordingSteps::User::Prints;
+    TFormIssuer issuer(steps);
+    TIssueSetup setup;
+    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
+    setup.WorkFolder = dir.path();
+    setup.InternalMode = true;
+    const TFormData data = requestFixture(QStringLiteral("request_xps.json"));
+    const TIssueResult first = issuer.Issue(data, setup);
+    const TIssueResult second = issuer.Issue(data, setup);
+    QCOMPARE(steps.keys, (QStringList{first.FormKey, second.FormKey}));
+    QVERIFY(!first.FormKey.isEmpty());
+    QVERIFY(first.FormKey != second.FormKey);
 }
 
 QTEST_MAIN(TestFormIssuer)

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace Quorvel::History {
+
+// The folder of kept PDFs, as the history's records name them: "DIR/NAME"
+// relative to it. A name read from the database is outside input; these
+// checks make sure that nothing but a regular file inside the folder is read
+// or removed, and that no symbolic link (the folder itself included) is ever
+// followed. Each returns an empty text when all is well, else why not.
+class TFormsFolder
+{
+public:
+    explicit TFormsFolder(const QString &path) : path_(path) {}
+
+    const QString &Path() const { return path_; }
+    // The unchecked place of a name this program made (for writing).
+    QString FilePath(const QString &pdfFile) const;
+
+    // The folder is a real folder, not a link to one.
+    QString CheckFolder() const;
+    // `pdfFile` is a regular file inside the folder with no other name, or
+    // nothing at all in a folder of the forms folder.
+    QString CheckFile(const QString &pdfFile) const;
+    // Removes the PDF and its own folder when that is left empty. Nothing
+    // there is fine; anything that is not a regular file is left alone.
+    QString Remove(const QString &pdfFile) const;
+
+private:
+    QString path_;
+};
+
+} // namespace Quorvel::History
