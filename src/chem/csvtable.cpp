@@ -1,6 +1,7 @@
 #include "csvtable.h"
 
-#include <QFile>
+#include "wholefile.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -67,10 +68,10 @@ void CsvTable::Open(const QString &fileName)
 {
     Close();
     fileName_ = fileName;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(fileName, file.errorString());
-    const QByteArray content = file.readAll();
+    QByteArray content;
+    QString error;
+    if (!Quorvel::WholeFile::Read(fileName, MaxFileBytes, &content, &error))
+        throw std::runtime_error(error.toStdString());
     std::string_view text(content.constData(), static_cast<size_t>(content.size()));
 
     bool header = true;

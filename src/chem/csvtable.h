@@ -16,11 +16,15 @@ class CsvTable
 {
 public:
     static constexpr int MaxFieldLength = 80;
+    // The shipped isotope table has 10 KiB; a larger file (or anything that
+    // is no regular file) is refused before it is read.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
     explicit CsvTable(const QString &fieldList);
 
     // Reads the whole file. Throws std::runtime_error when it cannot be read
-    // or its header row differs from the field list.
+    // (missing, too large, no regular file) or its header row differs from
+    // the field list.
     void Open(const QString &fileName);
     void Close();
     bool IsOpen() const { return open_; }

@@ -52,8 +52,14 @@ void prune(Distribution &peaks)
     std::erase_if(peaks, [floor](const Peak &p) { return p.probability < floor; });
 }
 
+// Thrown when one step would form more peaks than the bound allows.
+struct TooManyPeaks {
+};
+
 Distribution combine(const Distribution &a, const Distribution &b, double window)
 {
+    if (qint64(a.size()) * qint64(b.size()) > TIsotopePattern::MaxCombinations)
+        throw TooManyPeaks();
     Distribution out;
     out.reserve(a.size() * b.size());
     for (const Peak &x : a)
@@ -115,20 +121,49 @@ Distribution power(Distribution atom, int count, double window)
 
 } // namespace
 
-QList<TIsotopePeak> TIsotopePattern::Calculate(TFormula &formula, const TOptions &options)
+namespace {
+
+qint64 atomCount(TFormula &formula)
 {
+    qint64 atoms = 0;
+    for (int i = 0; i < formula.Count(); ++i)
+        atoms += std::max(0, formula.Items(i)->Count);
+    return atoms;
+}
+
+QList<TIsotopePeak> refused(QString *error, const QString &why)
+{
+    if (error)
+        *error = QStringLiteral("the isotope pattern %1 is too large to work out").arg(why);
+    return {};
+}
+
+} // namespace
+
+QList<TIsotopePeak> TIsotopePattern::Calculate(TFormula &formula, const TOptions &options, QString *error)
+{
+    const qint64 atoms = atomCount(formula);
+    if (atoms > MaxAtoms)
+        return refused(error, QStringLiteral("of %1 atoms (more than %2)").arg(atoms).arg(MaxAtoms));
     const double window = std::max(0.0, options.Window);
     Distribution pattern{{0.0, 1.0}};
     bool any = false;
-    for (int i = 0; i < formula.Count(); ++i) {
-        const TElement &entry = *formula.Items(i);
-        if (entry.Count <= 0)
-            continue;
-        const Distribution atom = atomDistribution(entry);
-        if (atom.empty())
-            continue;
-        pattern = combine(pattern, power(atom, entry.Count, window), window);
-        any = true;
+    try {
+        for (int i = 0; i < formula.Count(); ++i) {
+            const TElement &entry = *formula.Items(i);
+            if (entry.Count <= 0)
+                continue;
+            const Distribution atom = atomDistribution(entry);
+            if (atom.empty())
+                continue;
+            pattern = combine(pattern, power(atom, entry.Count, window), window);
+            any = true;
+        }
+    } catch (const TooManyPeaks &) {
+        return refused(error, QStringLiteral("with a window of %1 Da (more than %2 peaks in one step; a wider window "
+                                             "merges more of them)")
+                                  .arg(window)
+                                  .arg(MaxCombinations));
     }
     QList<TIsotopePeak> peaks;
     if (!any || pattern.empty())

@@ -18,6 +18,12 @@ struct TIsotopePeak {
 // entry's isotopes combined by their natural abundances (a labelled entry
 // is its one isotope), peaks closer than the window merged into their
 // intensity-weighted mean, peaks below the threshold left out.
+//
+// The work grows with the number of atoms and, more steeply, with a narrow
+// window, which keeps the fine structure apart. A formula beyond MaxAtoms, or
+// one that would form more than MaxCombinations peaks in one step, is refused
+// before the memory and time run out; a protein of insulin's size takes a
+// small part of either bound.
 class TIsotopePattern
 {
 public:
@@ -26,9 +32,17 @@ public:
         double ThresholdPercent = 0.1; // of the highest peak
     };
 
-    // Peaks in ascending mass; empty for a formula without entries.
-    static QList<TIsotopePeak> Calculate(TFormula &formula, const TOptions &options);
-    static QList<TIsotopePeak> Calculate(TFormula &formula) { return Calculate(formula, TOptions()); }
+    static constexpr qint64 MaxAtoms = 100000;
+    static constexpr qint64 MaxCombinations = 2000000;
+
+    // Peaks in ascending mass; empty for a formula without entries and for
+    // one beyond the bounds, for which error (when given) says so.
+    static QList<TIsotopePeak> Calculate(TFormula &formula, const TOptions &options, QString *error);
+    static QList<TIsotopePeak> Calculate(TFormula &formula, const TOptions &options)
+    {
+        return Calculate(formula, options, nullptr);
+    }
+    static QList<TIsotopePeak> Calculate(TFormula &formula) { return Calculate(formula, TOptions(), nullptr); }
 };
 
 } // namespace MS

@@ -18,21 +18,21 @@
 
 namespace {
 
-QJsonObject jsonPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
+QJsonObject jsonPattern(const QString &input, const QList<MS::TIsotopePeak> &pattern)
 {
     QJsonObject result{{QStringLiteral("input"), input}, {QStringLiteral("ok"), true}};
     QJsonArray peaks;
-    for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
+    for (const MS::TIsotopePeak &peak : pattern)
         peaks.append(QJsonObject{{QStringLiteral("mass"), peak.Mass}, {QStringLiteral("intensity"), peak.Intensity}});
     result.insert(QStringLiteral("peaks"), peaks);
     return result;
 }
 
-QString plainPattern(const QString &input, MS::TFormula &formula, const MS::TIsotopePattern::TOptions &options)
+QString plainPattern(const QString &input, const MS::TFormula &formula, const QList<MS::TIsotopePeak> &pattern)
 {
     QString text = input + QStringLiteral("\n  %1  intensity\n").arg(formula.Charge ? QStringLiteral("m/z      ") : QStringLiteral("mass     "));
     const QLocale locale = QLocale::system();
-    for (const MS::TIsotopePeak &peak : MS::TIsotopePattern::Calculate(formula, options))
+    for (const MS::TIsotopePeak &peak : pattern)
         text += QStringLiteral("  %1  %2\n")
                     .arg(MS::FormulaDisplay::MassText(peak.Mass, locale).rightJustified(9),
                          locale.toString(peak.Intensity, 'f', 2).rightJustified(9));
@@ -79,15 +79,22 @@ public:
         MS::TFormula formula;
         const bool ok = formula.Parse(input);
         allValid_ = allValid_ && ok;
-        if (!pattern_ || !ok)
+        if (!pattern_ || !ok) {
             writer_.Write(input, formula, ok);
+            return;
+        }
+        QString tooLarge;
+        const QList<MS::TIsotopePeak> peaks = MS::TIsotopePattern::Calculate(formula, *pattern_, &tooLarge);
+        if (!tooLarge.isEmpty())
+            Refused(input, tooLarge);
         else if (json_)
-            writer_.WriteRaw(QJsonDocument(jsonPattern(input, formula, *pattern_)).toJson(QJsonDocument::Compact) + '\n');
+            writer_.WriteRaw(QJsonDocument(jsonPattern(input, peaks)).toJson(QJsonDocument::Compact) + '\n');
         else
-            writer_.WriteRaw(plainPattern(input, formula, *pattern_).toUtf8());
+            writer_.WriteRaw(plainPattern(input, formula, peaks).toUtf8());
     }
 
-    // An input refused before parsing; the text itself is not repeated.
+    // An input refused as too large: a text too long to parse (then not
+    // repeated in full) or a pattern too large to work out.
     void Refused(const QString &input, const QString &message)
     {
         allValid_ = false;

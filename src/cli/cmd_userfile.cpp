@@ -25,7 +25,12 @@ int verify(const QString &path)
         return 1;
     }
     TUser user;
-    const bool valid = TUserDataFile::ReadFile(path, user);
+    QString error;
+    const bool valid = TUserDataFile::ReadFile(path, user, &error);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "quorvel-cli userfile: %s\n", qUtf8Printable(error));
+        return 1;
+    }
     std::printf("Name=%s\nFirstName=%s\nNameID=%s\neMail=%s\nPhone=%s\nGroup=%s\nGroupLong=%s\n",
                 qUtf8Printable(user.Surname), qUtf8Printable(user.FirstName), qUtf8Printable(user.NameID),
                 qUtf8Printable(user.EMail), qUtf8Printable(user.Phone), qUtf8Printable(user.Group),

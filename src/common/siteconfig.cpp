@@ -1,9 +1,9 @@
 #include "siteconfig.h"
 
 #include "programfolder.h"
+#include "wholefile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 #include <optional>
@@ -77,11 +77,11 @@ SiteConfig SiteConfig::FromFile(const QString &path)
 {
     SiteConfig config;
     config.fileName_ = path;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw SiteConfigError(QStringLiteral("Site configuration %1 cannot be read: %2")
-                                  .arg(path, file.errorString()).toStdString());
-    QTextStream in(&file);
+    QByteArray bytes;
+    QString error;
+    if (!WholeFile::Read(path, MaxFileBytes, &bytes, &error))
+        throw SiteConfigError(QStringLiteral("Site configuration %1").arg(error).toStdString());
+    QTextStream in(bytes);
     QString section;
     int lineNumber = 0;
     while (!in.atEnd()) {

@@ -21,6 +21,10 @@ public:
 class SiteConfig
 {
 public:
+    // A real file has a few KiB; a larger one (or anything that is no
+    // regular file) is refused before it is read.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
     // The configuration of this run, loaded on first use. Throws
     // SiteConfigError naming the file and line when the file is malformed,
     // and naming the path when QUORVEL_SITE_CONFIG names no file.

@@ -10,6 +10,10 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcIniFile, "quorvel.settings")
 
 namespace Quorvel {
@@ -50,17 +54,44 @@ void TIniFile::reloadIfChanged()
     load();
 }
 
+namespace {
+
+// Why the file is no settings file, or empty when it may be one: an INI file
+// is text, so a control character other than a tab or a line end means
+// binary data or a broken file.
+QString damage(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
+            return QStringLiteral("it holds the control character U+%1")
+                .arg(QString::number(c.unicode(), 16).toUpper().rightJustified(4, u'0'));
+    return QString();
+}
+
+// A file that is there but is too large or no regular file; one that cannot
+// be opened for want of rights reads as no file, as before.
+bool unusable(const QString &path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0
+           && (!S_ISREG(status.st_mode) || status.st_size > TIniFile::MaxFileBytes);
+}
+
+} // namespace
+
 void TIniFile::load()
 {
     sections_.clear();
     loaded_ = true;
-    QFile file(fileName_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        existed_ = false;
+    existed_ = false;
+    QByteArray bytes;
+    QString problem;
+    if (!WholeFile::Read(fileName_, MaxFileBytes, &bytes, &problem)) {
+        if (unusable(fileName_))
+            setAside(problem.mid(fileName_.size() + 2));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    const QFileInfo info(file);
+    const QFileInfo info(fileName_);
     existed_ = true;
     stamp_ = info.lastModified();
     size_ = info.size();
@@ -73,7 +104,16 @@ void TIniFile::load()
         text = Windows1252::Decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    problem = damage(text);
+    if (!problem.isEmpty()) {
+        setAside(problem);
+        return;
+    }
+    parse(text);
+}
 
+void TIniFile::parse(const QString &text)
+{
     sections_.append(Section{});
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -96,6 +136,32 @@ void TIniFile::load()
         }
         sections_.last().lines.append(line);
     }
+}
+
+// The damaged file keeps its bytes under a name of its own and the store
+// starts empty; the next write makes a new file from the defaults.
+void TIniFile::setAside(const QString &reason)
+{
+    sections_.clear();
+    const QString aside =
+        fileName_ + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (::rename(QFile::encodeName(fileName_).constData(), QFile::encodeName(aside).constData()) == 0) {
+        existed_ = false;
+        recoveryMessage_ = QStringLiteral("The settings file %1 could not be read (%2). It has been moved to %3, "
+                                          "and the defaults are used.")
+                               .arg(fileName_, reason, aside);
+    } else {
+        // Left where it is, it is not read again until it changes.
+        const QString why = qt_error_string(errno);
+        const QFileInfo info(fileName_);
+        existed_ = true;
+        stamp_ = info.lastModified();
+        size_ = info.size();
+        recoveryMessage_ = QStringLiteral("The settings file %1 could not be read (%2) and cannot be moved aside (%3); "
+                                          "the defaults are used.")
+                               .arg(fileName_, reason, why);
+    }
+    qCWarning(lcIniFile).noquote() << recoveryMessage_;
 }
 
 void TIniFile::save()

@@ -29,12 +29,23 @@ public:
 //
 // Every write goes to disk at once; before a read the file is loaded again
 // when it changed on disk since it was last read or written.
+//
+// A file that cannot be a settings file (larger than MaxFileBytes, no
+// regular file, or holding control characters such as NUL) is set aside
+// under the name "<file>.damaged-<date>-<time>" and the store starts empty,
+// so every key reads as its default and the damaged bytes are never
+// rewritten; RecoveryMessage() then says so.
 class TIniFile
 {
 public:
+    // A real settings file has a few hundred bytes.
+    static constexpr qint64 MaxFileBytes = 1024 * 1024;
+
     explicit TIniFile(QString fileName);
 
     const QString &FileName() const { return fileName_; }
+    // Empty, or what was set aside and why.
+    const QString &RecoveryMessage() const { return recoveryMessage_; }
 
     bool SectionExists(const QString &section);
     bool ValueExists(const QString &section, const QString &key);
@@ -80,6 +91,8 @@ private:
 
     void reloadIfChanged();
     void load();
+    void parse(const QString &text);
+    void setAside(const QString &reason);
     void save();
     Section *findSection(const QString &name);
     Line *findLine(const QString &section, const QString &key);
@@ -90,6 +103,7 @@ private:
     bool existed_ = false;
     QDateTime stamp_;
     qint64 size_ = -1;
+    QString recoveryMessage_;
 };
 
 } // namespace Quorvel

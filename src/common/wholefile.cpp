@@ -4,6 +4,9 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Quorvel {
@@ -15,6 +18,19 @@ bool failed(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
+}
+
+QString notAFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder, not a file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a pipe, not a file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device, not a file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket, not a file");
+    return QStringLiteral("not a regular file");
 }
 
 } // namespace
@@ -64,10 +80,29 @@ bool WholeFile::Read(QIODevice &device, qint64 maxBytes, QByteArray *data, QStri
 
 bool WholeFile::Read(const QString &path, qint64 maxBytes, QByteArray *data, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    // Opened without blocking, so that a pipe with no writer (or a device
+    // that waits) does not hold the program; the type is then checked on
+    // what was opened, not on the name, which could be swapped in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return failed(error, QStringLiteral("%1: %2").arg(path, qt_error_string(errno)));
+    struct stat status {};
     QString reason;
+    if (::fstat(fd, &status) != 0)
+        reason = qt_error_string(errno);
+    else if (!S_ISREG(status.st_mode))
+        reason = notAFile(status.st_mode);
+    else if (status.st_size > maxBytes)
+        reason = QStringLiteral("larger than %1").arg(SizeText(maxBytes));
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        return failed(error, QStringLiteral("%1: %2").arg(path, reason));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failed(error, QStringLiteral("%1: %2").arg(path, file.errorString()));
+    }
     if (!Read(file, maxBytes, data, &reason))
         return failed(error, QStringLiteral("%1: %2").arg(path, reason));
     return true;

@@ -14,9 +14,15 @@ namespace Quorvel {
 // either the new content or stays as it was (a full disk leaves the old file,
 // never an empty or cut one).
 //
-// Read takes at most a given number of bytes from any file, device or pipe:
-// a larger input is refused after reading one byte more than the cap, so a
-// link to /dev/zero or an endless pipe cannot fill the memory.
+// Read by path takes a regular file of at most a given size. Anything else
+// named as the file (a pipe, a device such as /dev/zero, a folder, a socket)
+// is refused at once, without waiting for a writer, and a larger file is
+// refused before a byte of it is read. A file that grows while it is read is
+// refused after one byte more than the cap.
+//
+// Read from a device (standard input, say) takes at most the cap and refuses
+// a larger input after reading one byte more, so an endless pipe cannot fill
+// the memory.
 class WholeFile
 {
 public:

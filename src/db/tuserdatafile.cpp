@@ -98,10 +98,10 @@ bool TUserDataFile::ReadLines(const QStringList &lines, TUser &user)
     return Digest(DigestedText(lines)) == code;
 }
 
-bool TUserDataFile::ReadFile(const QString &path, TUser &user)
+bool TUserDataFile::ReadFile(const QString &path, TUser &user, QString *error)
 {
     QByteArray bytes;
-    if (!WholeFile::Read(path, MaxFileBytes, &bytes))
+    if (!WholeFile::Read(path, MaxFileBytes, &bytes, error))
         return false;
     return ReadLines(SplitLines(DecodeText(bytes)), user);
 }

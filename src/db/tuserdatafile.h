@@ -15,7 +15,8 @@ class TUserDataFile
 {
 public:
     static constexpr const char *FileName = "UserData.ini";
-    // A real file has a few hundred bytes; a larger one is not read.
+    // A real file has a few hundred bytes; a larger one, or anything that
+    // is no regular file, is not read.
     static constexpr qint64 MaxFileBytes = 64 * 1024;
 
     // Text of the file: Windows-1252 unless it starts with a byte-order mark.
@@ -35,8 +36,9 @@ public:
 
     // Fills user from the lines (before any check), then tells whether the
     // digest matches the "Code" value. The record is untouched when the file
-    // cannot be read.
-    static bool ReadFile(const QString &path, TUser &user);
+    // cannot be read; error then says why (it stays empty for a file that
+    // was read).
+    static bool ReadFile(const QString &path, TUser &user, QString *error = nullptr);
     static bool ReadLines(const QStringList &lines, TUser &user);
 
     // A complete, valid file for the user's identity fields. The code line

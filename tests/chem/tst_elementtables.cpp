@@ -5,6 +5,7 @@
 
 #include <QTest>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace MS;
 
@@ -22,6 +23,8 @@ private slots:
     void missingTableFiles_data();
     void missingTableFiles();
     void wrongHeaderRowFailsToOpen();
+    void tableThatIsNoFileOfItsSizeFailsToOpen_data();
+    void tableThatIsNoFileOfItsSizeFailsToOpen();
     void blockLongerThanTheTableStopsAtItsEnd();
     void noIsoOfOneUsesTheFirstRowOnly();
     void massThatIsNoNumberFailsWhenRead();
@@ -143,6 +146,50 @@ void TestElementTables::wrongHeaderRowFailsToOpen()
     isotopes.write("INDEX;ISOOZ;ISO;ISOSYM;ISOMASS\n1;6;12;C;12.0\n");
     isotopes.close();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, TPSEDModul tables(folder.path()));
+}
+
+// A table file replaced by something far larger, or by a pipe, a device or a
+// folder, is refused before it is read (a pipe without a writer would
+// otherwise hold the start for ever).
+void TestElementTables::tableThatIsNoFileOfItsSizeFailsToOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("replacement"); // "size:N", "pipe", "folder" or "zero"
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("isotopes of 1 GiB") << "ISOTOPE.csv" << "size:1073741824" << "larger than 1 MiB";
+    QTest::newRow("elements one byte over") << "ELEMENTE.csv" << "size:1048577" << "larger than 1 MiB";
+    QTest::newRow("isotopes as a pipe") << "ISOTOPE.csv" << "pipe" << "a pipe, not a file";
+    QTest::newRow("elements as a folder") << "ELEMENTE.csv" << "folder" << "a folder, not a file";
+    QTest::newRow("isotopes as /dev/zero") << "ISOTOPE.csv" << "zero" << "a device, not a file";
+}
+
+void TestElementTables::tableThatIsNoFileOfItsSizeFailsToOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, replacement);
+    QFETCH(QString, refusal);
+    QTemporaryDir folder;
+    ChemTest::writeTables(folder.path(), {"6;C;Carbon;1;nonmetal"}, {"1;6;12;C;12.0;98.93;0;0"});
+    const QString path = QDir(folder.path()).filePath(file);
+    if (replacement.startsWith(u"size:")) {
+        QFile table(path);
+        QVERIFY(table.resize(replacement.mid(5).toLongLong()));
+    } else {
+        QVERIFY(QFile::remove(path));
+        if (replacement == u"pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (replacement == u"folder")
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    }
+    try {
+        TPSEDModul tables(folder.path());
+        QFAIL("the tables were read");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), path + QStringLiteral(": ") + refusal);
+    }
+    QVERIFY(!TPSEDModul::HasInstance());
 }
 
 // The last element claims more isotope rows than the file has left: the walk

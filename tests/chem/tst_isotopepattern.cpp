@@ -162,6 +162,57 @@ private slots:
             QVERIFY(wide[i].Mass - wide[i - 1].Mass > 0.5);
     }
 
+    // Beyond the bounds nothing is worked out: the formula is refused with
+    // a reason instead of taking minutes and gigabytes.
+    void tooLargePatternsAreRefused_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("window");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a billion atoms") << "C1000000000" << 0.01
+                                         << "the isotope pattern of 1000000000 atoms (more than 100000) is too large to work out";
+        QTest::newRow("one atom over the bound") << "C50000H50001" << 0.01
+                                                 << "the isotope pattern of 100001 atoms (more than 100000) is too large to work out";
+        QTest::newRow("fine structure of a large molecule")
+            << "C1000H1500N300O400S30Cl20Br20" << 0.0
+            << "the isotope pattern with a window of 0 Da (more than 2000000 peaks in one step; a wider window merges "
+               "more of them) is too large to work out";
+    }
+    void tooLargePatternsAreRefused()
+    {
+        QFETCH(QString, formula);
+        QFETCH(double, window);
+        QFETCH(QString, error);
+        TFormula parsed;
+        QVERIFY(parsed.Parse(formula));
+        QString reason;
+        QVERIFY(TIsotopePattern::Calculate(parsed, {window, 0.1}, &reason).isEmpty());
+        QCOMPARE(reason, error);
+        // Without a place for the reason the answer is the same empty pattern.
+        QVERIFY(TIsotopePattern::Calculate(parsed, {window, 0.1}).isEmpty());
+    }
+
+    // The largest molecules within the bounds are worked out in full, also
+    // without a window.
+    void patternsWithinTheBoundsAreWorkedOut_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<double>("window");
+        QTest::newRow("100000 atoms") << "C50000H50000" << 0.01;
+        QTest::newRow("insulin without a window") << "C257H383N65O77S6" << 0.0;
+    }
+    void patternsWithinTheBoundsAreWorkedOut()
+    {
+        QFETCH(QString, formula);
+        QFETCH(double, window);
+        TFormula parsed;
+        QVERIFY(parsed.Parse(formula));
+        QString reason;
+        const QList<TIsotopePeak> peaks = TIsotopePattern::Calculate(parsed, {window, 0.1}, &reason);
+        QVERIFY2(reason.isEmpty(), qPrintable(reason));
+        QVERIFY(peaks.size() > 5);
+    }
+
     void largeMoleculesFinish()
     {
         const QList<TIsotopePeak> insulin = pattern(QStringLiteral("C257H383N65O77S6"));

@@ -1,8 +1,10 @@
 // Outside input refused where it enters, one row per hostile input: each is
 // turned down with a clear message and a failing exit code (or, where the
 // input is sound, read the way the window reads it), promptly, and without
-// reading more of an endless or huge input than its documented limit. The
-// time each case took is printed.
+// reading more of an endless or huge input than its documented limit. A pipe
+// with no writer named as a file must not hold the command: a run that does
+// not end is killed after a minute and fails. The time each case took is
+// printed.
 #include "cliprocess.h"
 
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using TestSupport::CliRun;
 using TestSupport::RunCli;
@@ -65,8 +69,26 @@ void TestHostileInput::initTestCase()
         pages += "<page/>";
     pages += "</report>";
     writeFile(dir_.filePath("pages_MS.fr3"), pages);
-    for (const char *name : {"zero_MS.fr3", "zero.json", "zero.ini"})
+    for (const char *name : {"zero_MS.fr3", "zero.json", "zero.ini", "zero-site.ini"})
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir_.filePath(QLatin1String(name))));
+    for (const char *name : {"pipe_MS.fr3", "pipe.json", "pipe.ini", "pipe-site.ini"})
+        QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath(QLatin1String(name))).constData(), 0600), 0);
+    for (const char *name : {"folder_MS.fr3", "folder.json", "folder.ini", "folder-site.ini"})
+        QVERIFY(QDir(dir_.path()).mkdir(QLatin1String(name)));
+    // Sparse: no disk space and no time to write, whatever their size.
+    const std::pair<const char *, qint64> large[] = {{"large_MS.fr3", 1LL << 30},
+                                                     {"large.json", 1LL << 30},
+                                                     {"large.ini", 1LL << 30},
+                                                     {"large-site.ini", 1LL << 30},
+                                                     {"over_MS.fr3", 8 * 1024 * 1024 + 1},
+                                                     {"over.json", 1024 * 1024 + 1},
+                                                     {"over.ini", 64 * 1024 + 1},
+                                                     {"over-site.ini", 1024 * 1024 + 1}};
+    for (const auto &[name, size] : large) {
+        QFile file(dir_.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+    }
 }
 
 void TestHostileInput::refused_data()
@@ -105,15 +127,45 @@ void TestHostileInput::refused_data()
         << QStringList{"encipher"} << QByteArray(1024 * 1024, 'p') + '\n' << 2 << "line 1 is longer than 4096 bytes";
     QTest::newRow("template of 400,000 empty pages")
         << QStringList{"check-template", "%/pages_MS.fr3"} << none << 2 << "more than 100 pages";
-    QTest::newRow("template that is /dev/zero")
-        << QStringList{"check-template", "%/zero_MS.fr3"} << none << 2 << "larger than 8 MiB";
-    QTest::newRow("template from a pipe")
+    QTest::newRow("standard input, a pipe, as template")
         << QStringList{"check-template", "--kind", "ms", "/dev/stdin"} << QByteArray(9 * 1024 * 1024, ' ') << 2
-        << "/dev/stdin: larger than 8 MiB";
-    QTest::newRow("request that is /dev/zero")
-        << QStringList{"form", "--data", "%/zero.json", "--out", "%/x.pdf"} << none << 2 << "larger than 1 MiB";
-    QTest::newRow("user file that is /dev/zero")
-        << QStringList{"userfile", "--verify", "%/zero.ini"} << none << 1 << "is not valid";
+        << "/dev/stdin: a pipe, not a file";
+    QTest::newRow("isotope pattern of a billion atoms")
+        << QStringList{"formula", "--pattern", "C1000000000"} << none << 1
+        << "Input Error: the isotope pattern of 1000000000 atoms (more than 100000) is too large to work out";
+    QTest::newRow("isotope pattern without a window")
+        << QStringList{"formula", "--pattern", "--window", "0", "C1000H1500N300O400S30Cl20Br20"} << none << 1
+        << "Input Error: the isotope pattern with a window of 0 Da (more than 2000000 peaks in one step";
+
+    // Each file read whole, given what is no file of its size.
+    struct Reader {
+        const char *name;
+        QStringList arguments; // "@" stands for the input
+        const char *suffix;
+        int exitCode;
+        const char *limit;
+    };
+    const Reader readers[] = {
+        {"template", {"check-template", "@"}, "_MS.fr3", 2, "8 MiB"},
+        {"request", {"form", "--data", "@", "--out", "%/x.pdf"}, ".json", 2, "1 MiB"},
+        {"user file", {"userfile", "--verify", "@"}, ".ini", 1, "64 KiB"},
+        {"site configuration", {"QUORVEL_SITE_CONFIG=@", "catalogues"}, "-site.ini", 1, "1 MiB"},
+    };
+    const std::pair<const char *, QString> inputs[] = {{"zero", QStringLiteral("a device, not a file")},
+                                                       {"pipe", QStringLiteral("a pipe, not a file")},
+                                                       {"folder", QStringLiteral("a folder, not a file")},
+                                                       {"large", QString()},
+                                                       {"over", QString()}};
+    for (const Reader &reader : readers) {
+        for (const auto &[input, refusal] : inputs) {
+            const QString file = QStringLiteral("%/") + QLatin1String(input) + QLatin1String(reader.suffix);
+            QStringList arguments = reader.arguments;
+            arguments.replaceInStrings(QStringLiteral("@"), file);
+            const QString message = refusal.isEmpty() ? QStringLiteral("larger than ") + QLatin1String(reader.limit) : refusal;
+            QTest::addRow("%s: %s", reader.name, input)
+                << arguments << none << reader.exitCode << file + QStringLiteral(": ") + message;
+        }
+    }
 }
 
 void TestHostileInput::refused()
@@ -124,9 +176,16 @@ void TestHostileInput::refused()
     QFETCH(QString, message);
     for (QString &argument : arguments)
         argument.replace(QStringLiteral("%/"), dir_.path() + u'/');
+    message.replace(QStringLiteral("%/"), dir_.path() + u'/');
+    const QString setting = QStringLiteral("QUORVEL_SITE_CONFIG=");
+    if (arguments.first().startsWith(setting))
+        qputenv("QUORVEL_SITE_CONFIG", arguments.takeFirst().mid(setting.size()).toUtf8());
+    else
+        qunsetenv("QUORVEL_SITE_CONFIG");
     QElapsedTimer timer;
     timer.start();
     const CliRun run = RunCli(arguments, input);
+    qunsetenv("QUORVEL_SITE_CONFIG");
     qInfo("%s: exit code %d after %.2f s", QTest::currentDataTag(), run.exitCode, timer.elapsed() / 1000.0);
     const QString output = QString::fromUtf8(run.err + run.out);
     QVERIFY2(output.contains(message), qPrintable(output.left(2000)));
