@@ -10,11 +10,13 @@
 #include "tinifile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 using namespace Quorvel;
 using namespace Quorvel::History;
@@ -49,6 +51,30 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs statements on the history file as another program (or an older version) would.
+void runSql(const QString &file, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        for (const QString &statement : statements) {
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QStringList stems(const QList<THistoryEntry> &entries)
@@ -220,6 +246,161 @@ private slots:
         THistoryEntry e = entry(QStringLiteral("ABC_1213_ABR-20"), QDateTime::currentDateTimeUtc());
         start.Store->Add(e, pdfBytes(3));
         QCOMPARE(stems(start.Store->Entries()), QStringList{QStringLiteral("ABC_1213_ABR-20")});
+    }
+
+    // A history written by the version before form keys: its records read
+    // as they were, and the file is upgraded in place, not set aside.
+    void historyOfTheVersionBeforeIsUpgradedInPlace()
+    {
+        const QString file = QDir(folder()).filePath(QStringLiteral("history.sqlite"));
+        writeFile(QDir(folder()).filePath(QStringLiteral("forms/20250102-0930000-1/ABC_0102_OLD-1.pdf")), pdfBytes(5));
+        runSql(file, {QStringLiteral("CREATE TABLE \"forms\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                     "\"kind\" TEXT NOT NULL, \"sample_name\" TEXT NOT NULL, \"file_stem\" TEXT NOT NULL, "
+                                     "\"issued_at\" TEXT NOT NULL, \"name_id\" TEXT NOT NULL, \"internal\" INTEGER NOT NULL, "
+                                     "\"counted\" INTEGER NOT NULL, \"mail_state\" TEXT NOT NULL, \"pdf_file\" TEXT NOT NULL)"),
+                      QStringLiteral("INSERT INTO \"forms\" VALUES (1, 'MS', 'OLD-1', 'ABC_0102_OLD-1', "
+                                     "'2025-01-02T09:30:00.000Z', 'ABR', 1, 1, 'sent', '20250102-0930000-1/ABC_0102_OLD-1.pdf')"),
+                      QStringLiteral("INSERT INTO \"forms\" VALUES (2, 'XPS', 'OLD-2', 'ABC_0102_OLD-2', "
+                                     "'2025-01-02T10:00:00.000Z', 'ABR', 0, 0, 'not mailed', '20250102-1000000-2/x.pdf')")});
+        for (int start = 0; start < 2; ++start) {
+            THistoryStore store(folder());
+            QVERIFY2(store.RecoveryMessage().isEmpty(), qPrintable(store.RecoveryMessage()));
+            const QList<THistoryEntry> entries = store.Entries();
+            QCOMPARE(stems(entries).mid(entries.size() - 2),
+                     (QStringList{QStringLiteral("ABC_0102_OLD-2"), QStringLiteral("ABC_0102_OLD-1")}));
+            const THistoryEntry old = *store.FindByStem(QStringLiteral("ABC_0102_OLD-1"));
+            QCOMPARE(old.Count, TCountState::Counted);
+            QCOMPARE(old.Mail, TMailState::Sent);
+            QVERIFY(old.FormKey.isEmpty());
+            QCOMPARE(readAll(store.PdfPath(old)), pdfBytes(5));
+            QCOMPARE(store.FindByStem(QStringLiteral("ABC_0102_OLD-2"))->Count, TCountState::NotCounted);
+            if (start == 0) {
+                THistoryEntry e = entry(QStringLiteral("ABC_1213_NEW-1"), QDateTime::currentDateTimeUtc());
+                e.FormKey = QStringLiteral("6f1c2a8e-0d4b-4c3e-9a77-3b2f5e8d1c90");
+                store.Add(e, pdfBytes(6));
+            }
+            QCOMPARE(store.FindByStem(QStringLiteral("ABC_1213_NEW-1"))->FormKey,
+                     QStringLiteral("6f1c2a8e-0d4b-4c3e-9a77-3b2f5e8d1c90"));
+        }
+        QVERIFY(QDir(folder()).entryList({QStringLiteral("damaged-*")}, QDir::Dirs).isEmpty());
+    }
+
+    // A step under way is written down before it begins; a program that
+    // dies during it leaves a state that reads as unknown.
+    void stepStatesSurviveRestart_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("mail");
+        QTest::newRow("counting, to be mailed") << int(TCountState::Unknown) << int(TMailState::NotSent);
+        QTest::newRow("counted, mailing") << int(TCountState::Counted) << int(TMailState::Unknown);
+        QTest::newRow("counted, sent") << int(TCountState::Counted) << int(TMailState::Sent);
+        QTest::newRow("count failed, not sent") << int(TCountState::NotCounted) << int(TMailState::NotSent);
+    }
+
+    void stepStatesSurviveRestart()
+    {
+        QFETCH(int, count);
+        QFETCH(int, mail);
+        qint64 id = 0;
+        {
+            THistoryStore store(folder());
+            THistoryEntry e = entry(QStringLiteral("ABC_1213_ABR-30"), QDateTime::currentDateTimeUtc());
+            store.Add(e, pdfBytes(8));
+            id = e.Id;
+            store.SetState(id, TCountState(count), TMailState(mail));
+        }
+        THistoryStore store(folder());
+        const THistoryEntry kept = *store.FindByStem(QStringLiteral("ABC_1213_ABR-30"));
+        QCOMPARE(kept.Id, id);
+        QCOMPARE(kept.Count, TCountState(count));
+        QCOMPARE(kept.Mail, TMailState(mail));
+    }
+
+    // Records and links planted by anyone who could write the history: the
+    // clean-up at start reports them and deletes nothing outside the forms
+    // folder, and no kept PDF is handed out for them.
+    void plantedPathsAndLinksLeadNowhere_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("absolute path") << "absolute";
+        QTest::newRow("way up") << "up";
+        QTest::newRow("way up behind a folder") << "up-behind";
+        QTest::newRow("PDF is a link") << "pdf-link";
+        QTest::newRow("folder of the form is a link") << "folder-link";
+        QTest::newRow("forms folder is a link") << "forms-link";
+        QTest::newRow("PDF is a hard link") << "hard-link";
+    }
+
+    void plantedPathsAndLinksLeadNowhere()
+    {
+        QFETCH(QString, plant);
+        const QString outside = dir_->filePath(QStringLiteral("outside"));
+        const QString secret = QDir(outside).filePath(QStringLiteral("secret.pdf"));
+        const QString secretBelow = QDir(outside).filePath(QStringLiteral("sub/secret.pdf"));
+        writeFile(secret, pdfBytes(40));
+        writeFile(secretBelow, pdfBytes(41));
+        const QString forms = QDir(folder()).filePath(QStringLiteral("forms"));
+
+        QString kept;
+        qint64 plantedId = 0;
+        QString plantedFolder;
+        {
+            THistoryStore store(folder());
+            THistoryEntry own = entry(QStringLiteral("ABC_1213_OWN-1"), QDateTime::currentDateTimeUtc());
+            store.Add(own, pdfBytes(42));
+            kept = store.PdfPath(own);
+            THistoryEntry planted = entry(QStringLiteral("ABC_1213_PLANTED"), QDateTime::currentDateTimeUtc());
+            store.Add(planted, pdfBytes(43));
+            plantedId = planted.Id;
+            plantedFolder = planted.PdfFile.section(u'/', 0, 0);
+        }
+        const QString file = QDir(folder()).filePath(QStringLiteral("history.sqlite"));
+        const auto setPdfFile = [&](const QString &pdfFile) {
+            runSql(file, {QStringLiteral("UPDATE \"forms\" SET \"pdf_file\" = '%1' WHERE \"id\" = %2").arg(pdfFile).arg(plantedId)});
+        };
+        const QString plantedPdf = QDir(forms).filePath(plantedFolder + QStringLiteral("/ABC_1213_PLANTED.pdf"));
+        if (plant == u"absolute") {
+            setPdfFile(secret);
+        } else if (plant == u"up") {
+            setPdfFile(QStringLiteral("../../outside/secret.pdf"));
+        } else if (plant == u"up-behind") {
+            setPdfFile(plantedFolder + QStringLiteral("/../../../outside/secret.pdf"));
+        } else if (plant == u"pdf-link") {
+            QVERIFY(QFile::remove(plantedPdf));
+            QVERIFY(QFile::link(secret, plantedPdf));
+        } else if (plant == u"folder-link") {
+            QVERIFY(QDir(QDir(forms).filePath(plantedFolder)).removeRecursively());
+            QVERIFY(QFile::link(outside, QDir(forms).filePath(plantedFolder)));
+            setPdfFile(plantedFolder + QStringLiteral("/secret.pdf"));
+        } else if (plant == u"forms-link") {
+            QVERIFY(QDir().rename(forms, QDir(folder()).filePath(QStringLiteral("forms-real"))));
+            QVERIFY(QFile::link(outside, forms));
+            setPdfFile(QStringLiteral("sub/secret.pdf"));
+        } else if (plant == u"hard-link") {
+            QVERIFY(QFile::remove(plantedPdf));
+            QCOMPARE(::link(QFile::encodeName(secret).constData(), QFile::encodeName(plantedPdf).constData()), 0);
+        }
+
+        {
+            THistoryStore store(folder());
+            const THistoryEntry planted = *store.FindByStem(QStringLiteral("ABC_1213_PLANTED"));
+            QVERIFY_THROWS_EXCEPTION(THistoryError, store.PdfPath(planted));
+        }
+        TIniFile settings(iniPath());
+        const THistoryStart start = THistoryStart::Open(settings, folder(), QDateTime::currentDateTimeUtc().addDays(1000));
+        QVERIFY(start.Store);
+        QCOMPARE(start.Removed, 2);
+        QVERIFY(start.Store->Entries().isEmpty());
+        QCOMPARE(readAll(secret), pdfBytes(40));
+        QCOMPARE(readAll(secretBelow), pdfBytes(41));
+        // The one own form left the forms folder with its record, unless the
+        // forms folder itself was replaced; then nothing was removed at all.
+        QVERIFY(!QFile::exists(kept));
+        const QString ownPdf = QDir(forms).relativeFilePath(kept);
+        QCOMPARE(QFile::exists(QDir(folder()).filePath(QStringLiteral("forms-real/") + ownPdf)), plant == u"forms-link");
+        // A hard link is only a name inside the folder: removing it takes nothing from outside.
+        if (plant != u"hard-link")
+            QVERIFY2(start.Message.contains(QStringLiteral("ABC_1213_PLANTED")), qPrintable(start.Message));
     }
 
     void keepingIsOnUntilTurnedOff()
