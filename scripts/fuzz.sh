@@ -24,6 +24,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # hashed containers, and so the coverage the fuzzer sees, the same each run.
 export QT_HASH_SEED=0
 
+# What starts each fuzzer: nothing, or (for --replay) a launcher that turns
+# address randomisation off.
+launcher=()
+
 # The targets that read files write each input to a file: keep those in
 # memory where the machine offers a tmpfs.
 scratch=${TMPDIR:-/tmp}
@@ -44,7 +48,7 @@ run_target() {
   cp -- "$corpus"/* "$work/corpus/"
 
   started=$(date +%s)
-  TMPDIR="$work/tmp" "$fuzzer" "$@" -max_len=16384 -rss_limit_mb=2048 \
+  TMPDIR="$work/tmp" ${launcher[@]+"${launcher[@]}"} "$fuzzer" "$@" -max_len=16384 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=1 "$work/corpus" >"$work/log" 2>&1 || status=$?
   elapsed=$(( $(date +%s) - started ))
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
@@ -117,8 +121,12 @@ case ${1:-} in
     corpus=${5:?usage: fuzz.sh --replay RUNS SEED FUZZER CORPUS_DIR [FINDINGS_DIR]}
     findings=${6:-$(dirname "$fuzzer")/findings/$(basename "$fuzzer")}
     # No time limit: a slow machine runs the same inputs, only later. The
-    # per-input limit is wide for the same reason.
-    run_target "$fuzzer" "$corpus" "$findings" -seed="$seed" -runs="$runs" -timeout=60
+    # per-input limit is wide for the same reason. The comparisons libFuzzer
+    # learns from include addresses, and the corpus it re-reads from disk
+    # while it runs depends on the clock: with address randomisation off and
+    # no reloading, the same seed gives the same inputs on every run.
+    if setarch "$(uname -m)" -R true 2>/dev/null; then launcher=(setarch "$(uname -m)" -R); fi
+    run_target "$fuzzer" "$corpus" "$findings" -seed="$seed" -runs="$runs" -timeout=60 -reload=0
     ;;
   --campaign)
     shift
