@@ -20,6 +20,8 @@ constexpr int MaxSampleNameCHN = 10;
 constexpr int MaxSampleNameXPS = 20;
 // A request is a few kilobytes; the scheme picture is a file of its own.
 constexpr qint64 MaxRequestBytes = 1024 * 1024;
+// A scheme drawn for a form is a few hundred KiB as PNG or JPEG.
+constexpr qint64 MaxSchemeImageBytes = 8 * 1024 * 1024;
 
 struct JsonError {
     QString Text;
@@ -244,7 +246,11 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
             const QString scheme = m.Text("schemeImage");
             if (!scheme.isEmpty()) {
                 const QString path = QDir(baseFolder).filePath(scheme);
-                ms.Scheme = QImage(path);
+                QByteArray bytes;
+                QString problem;
+                if (!WholeFile::Read(path, MaxSchemeImageBytes, &bytes, &problem))
+                    throw JsonError{QStringLiteral("\"ms.schemeImage\": %1").arg(problem)};
+                ms.Scheme = QImage::fromData(bytes);
                 if (ms.Scheme.isNull())
                     throw JsonError{QStringLiteral("\"ms.schemeImage\": cannot read the picture %1").arg(path)};
             }

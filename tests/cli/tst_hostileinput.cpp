@@ -30,9 +30,11 @@ void writeFile(const QString &path, const QByteArray &content)
 }
 
 // A request of the form command with the given sample.
-QByteArray request(const char *kind, const QString &sampleName)
+QByteArray request(const char *kind, const QString &sampleName, const QString &schemeImage = QString())
 {
     QJsonObject sample{{QStringLiteral("sampleName"), sampleName}};
+    if (!schemeImage.isEmpty())
+        sample.insert(QStringLiteral("schemeImage"), schemeImage);
     return QJsonDocument(QJsonObject{{QStringLiteral("kind"), QLatin1String(kind)},
                                      {QStringLiteral("user"), QJsonObject{{QStringLiteral("surname"), QStringLiteral("Becker")},
                                                                           {QStringLiteral("nameID"), QStringLiteral("1AB")}}},
@@ -63,23 +65,27 @@ void TestHostileInput::initTestCase()
     writeFile(dir_.filePath("blank.json"), request("ms", QStringLiteral("1AB-17 a")));
     writeFile(dir_.filePath("long.json"), request("chn", QStringLiteral("1AB-1234567")));
     writeFile(dir_.filePath("sound.json"), request("chn", QStringLiteral("1AB-(C17)")));
+    for (const char *input : {"zero", "pipe", "folder", "large"})
+        writeFile(dir_.filePath(QStringLiteral("scheme-%1.json").arg(QLatin1String(input))),
+                  request("ms", QStringLiteral("1AB-17"), QStringLiteral("%1-scheme.png").arg(QLatin1String(input))));
     // Empty pages cost nothing to write: 400,000 of them are 2.8 MB.
     QByteArray pages = "<report>";
     for (int i = 0; i < 400000; ++i)
         pages += "<page/>";
     pages += "</report>";
     writeFile(dir_.filePath("pages_MS.fr3"), pages);
-    for (const char *name : {"zero_MS.fr3", "zero.json", "zero.ini", "zero-site.ini"})
+    for (const char *name : {"zero_MS.fr3", "zero.json", "zero.ini", "zero-site.ini", "zero-scheme.png"})
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir_.filePath(QLatin1String(name))));
-    for (const char *name : {"pipe_MS.fr3", "pipe.json", "pipe.ini", "pipe-site.ini"})
+    for (const char *name : {"pipe_MS.fr3", "pipe.json", "pipe.ini", "pipe-site.ini", "pipe-scheme.png"})
         QCOMPARE(::mkfifo(QFile::encodeName(dir_.filePath(QLatin1String(name))).constData(), 0600), 0);
-    for (const char *name : {"folder_MS.fr3", "folder.json", "folder.ini", "folder-site.ini"})
+    for (const char *name : {"folder_MS.fr3", "folder.json", "folder.ini", "folder-site.ini", "folder-scheme.png"})
         QVERIFY(QDir(dir_.path()).mkdir(QLatin1String(name)));
     // Sparse: no disk space and no time to write, whatever their size.
     const std::pair<const char *, qint64> large[] = {{"large_MS.fr3", 1LL << 30},
                                                      {"large.json", 1LL << 30},
                                                      {"large.ini", 1LL << 30},
                                                      {"large-site.ini", 1LL << 30},
+                                                     {"large-scheme.png", 1LL << 30},
                                                      {"over_MS.fr3", 8 * 1024 * 1024 + 1},
                                                      {"over.json", 1024 * 1024 + 1},
                                                      {"over.ini", 64 * 1024 + 1},
@@ -165,6 +171,15 @@ void TestHostileInput::refused_data()
             QTest::addRow("%s: %s", reader.name, input)
                 << arguments << none << reader.exitCode << file + QStringLiteral(": ") + message;
         }
+    }
+    for (const auto &[input, refusal] : inputs) {
+        if (qstrcmp(input, "over") == 0)
+            continue;
+        QTest::addRow("scheme picture of a request: %s", input)
+            << QStringList{"form", "--data", QStringLiteral("%/scheme-%1.json").arg(QLatin1String(input)), "--out", "%/x.pdf"}
+            << none << 2
+            << QStringLiteral("\"ms.schemeImage\": %/%1-scheme.png: %2")
+                   .arg(QLatin1String(input), refusal.isEmpty() ? QStringLiteral("larger than 8 MiB") : refusal);
     }
 }
 
