@@ -4,7 +4,10 @@
 #include "mailfixture.h"
 #include "thistorystore.h"
 
+#include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +25,7 @@ class TestHistoryCli : public QObject
     QString stemMS_;
     QString stemXPS_;
 
-    void add(THistoryStore &store, TFormKind kind, const QString &stem, bool internal, const QString &pdfPath)
+    THistoryEntry add(THistoryStore &store, TFormKind kind, const QString &stem, bool internal, const QString &pdfPath)
     {
         THistoryEntry e;
         e.Kind = kind;
@@ -34,8 +37,10 @@ class TestHistoryCli : public QObject
         e.Count = internal ? TCountState::Counted : TCountState::NotCounted;
         e.Mail = internal ? TMailState::NotSent : TMailState::NotMailed;
         QFile pdf(pdfPath);
-        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        if (!pdf.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(pdfPath));
         store.Add(e, pdf.readAll());
+        return e;
     }
 
     TestSupport::CliRun resend(const QString &stem)
@@ -114,6 +119,66 @@ private slots:
                 attached = part.toObject().value(QStringLiteral("sha256")).toString().toLatin1()
                            == MailFixture::Sha256(store.PdfPath(kept));
         QVERIFY(attached);
+    }
+
+    // A record whose PDF lies outside the forms folder is reported and
+    // nothing is mailed: neither the file it names nor anything else.
+    void resendNeverMailsWhatARecordPointsTo_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::newRow("absolute path") << "absolute";
+        QTest::newRow("way up") << "up";
+        QTest::newRow("PDF is a link") << "pdf-link";
+    }
+
+    void resendNeverMailsWhatARecordPointsTo()
+    {
+        QFETCH(QString, plant);
+        const QString secret = fixture_.MakeForm(stemMS_ + QStringLiteral("-secret-") + plant);
+        const QString stem = stemMS_ + QStringLiteral("-planted-") + plant;
+        THistoryEntry planted;
+        {
+            THistoryStore store;
+            planted = add(store, TFormKind::MS, stem, true, secret);
+        }
+        const QString forms = QDir(THistoryStore::DefaultFolder()).filePath(QStringLiteral("forms"));
+        QString pdfFile;
+        if (plant == u"absolute")
+            pdfFile = secret;
+        else if (plant == u"up")
+            pdfFile = QDir(forms).relativeFilePath(secret);
+        if (pdfFile.isEmpty()) {
+            const QString kept = QDir(forms).filePath(planted.PdfFile);
+            QVERIFY(QFile::remove(kept));
+            QVERIFY(QFile::link(secret, kept));
+        } else {
+            QVERIFY(pdfFile.startsWith(u'/') || pdfFile.startsWith(QStringLiteral("..")));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("planter"));
+            db.setDatabaseName(QDir(THistoryStore::DefaultFolder()).filePath(QStringLiteral("history.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.prepare(QStringLiteral("UPDATE \"forms\" SET \"pdf_file\" = ? WHERE \"id\" = ?")));
+            query.addBindValue(pdfFile);
+            query.addBindValue(planted.Id);
+            QVERIFY(query.exec());
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("planter"));
+
+        const TestSupport::CliRun run = resend(stem);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("is skipped"), run.err.constData());
+        QVERIFY(fixture_.Received(QStringLiteral("starttls"), QFileInfo(secret).fileName()).isEmpty());
+        QVERIFY(fixture_.Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf")).isEmpty());
+        QCOMPARE(THistoryStore().FindByStem(stem)->Mail, TMailState::NotSent);
+
+        // The list still shows the record, without a PDF to it.
+        const TestSupport::CliRun json = TestSupport::RunCli({QStringLiteral("history"), QStringLiteral("--json")});
+        QCOMPARE(json.exitCode, 0);
+        for (const QJsonValue &value : QJsonDocument::fromJson(json.out).array())
+            if (value.toObject().value(QStringLiteral("fileStem")).toString() == stem)
+                QVERIFY(value.toObject().value(QStringLiteral("pdf")).isNull());
     }
 };
 
