@@ -10,6 +10,7 @@
 #include "tquorveldm.h"
 
 #include <QCoreApplication>
+#include <QUuid>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -112,7 +113,7 @@ void BM_BumpCHNCount(benchmark::State &state)
 {
     TDBEditData editor(database->Settings());
     for (auto _ : state)
-        editor.BumpCHNCount();
+        editor.BumpCHNCount(QUuid::createUuid().toString(QUuid::WithoutBraces));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BumpCHNCount)->Threads(1)->Threads(4)->Threads(8)->UseRealTime()->Unit(benchmark::kMillisecond);

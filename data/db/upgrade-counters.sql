@@ -1,9 +1,15 @@
--- Upgrade of a database of Quorvel 5.3.5 or earlier, run after counters.sql
--- (scripts/firebird-create-db.sh --upgrade does both): the editor account
--- loses the rights the workstations needed it for. Workstations now count
--- through the counter procedures with the read-only account, and member
--- numbers come from the member trigger alone.
+-- Upgrade of a database of an earlier release, run after counters.sql
+-- (scripts/firebird-create-db.sh --upgrade does both; counters.sql adds the
+-- table of counted forms when it is missing). The editor account loses the
+-- rights the workstations needed it for: workstations count through the
+-- counter procedures with the read-only account, and member numbers come
+-- from the member trigger alone. The public counter procedures now count
+-- through "COUNT_FORM" and need the inner ones no more.
 REVOKE UPDATE ON "SYSVAR" FROM USER QUORVELMAILER;
 REVOKE USAGE ON GENERATOR "ZALUSERINDEXGEN" FROM USER QUORVELMAILER;
+REVOKE EXECUTE ON PROCEDURE "SYSVAR_COUNT" FROM PROCEDURE "BUMP_MS_COUNT";
+REVOKE EXECUTE ON PROCEDURE "SYSVAR_COUNT" FROM PROCEDURE "BUMP_CHN_COUNT";
+REVOKE EXECUTE ON PROCEDURE "SYSVAR_COUNT" FROM PROCEDURE "BUMP_XPS_COUNT";
+REVOKE EXECUTE ON PROCEDURE "CHECKED_TODAY" FROM PROCEDURE "BUMP_MS_COUNT";
 
 COMMIT;

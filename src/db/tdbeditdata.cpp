@@ -92,19 +92,19 @@ bool TDBEditData::CheckedToday()
     return counters_.CheckedToday();
 }
 
-void TDBEditData::BumpMSCount()
+bool TDBEditData::BumpMSCount(const QString &formKey)
 {
-    counters_.BumpMSCount();
+    return counters_.BumpMSCount(formKey);
 }
 
-void TDBEditData::BumpCHNCount()
+bool TDBEditData::BumpCHNCount(const QString &formKey)
 {
-    counters_.BumpCHNCount();
+    return counters_.BumpCHNCount(formKey);
 }
 
-void TDBEditData::BumpXPSCount()
+bool TDBEditData::BumpXPSCount(const QString &formKey)
 {
-    counters_.BumpXPSCount();
+    return counters_.BumpXPSCount(formKey);
 }
 
 } // namespace Quorvel

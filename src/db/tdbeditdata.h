@@ -34,12 +34,13 @@ public:
     const QString &ServerName() const { return serverName_; }
     const QString &DatabaseName() const { return databaseName_; }
 
-    // Each counts one produced form of its kind in the current year, through
-    // the counter procedures with the read-only account (TUsageCounters), on
-    // the server and database of the editor connection. Errors propagate.
-    void BumpMSCount();
-    void BumpCHNCount();
-    void BumpXPSCount();
+    // Each counts the produced form `formKey` of its kind once in the current
+    // year, through the counter procedures with the read-only account
+    // (TUsageCounters, which says what the result means), on the server and
+    // database of the editor connection. Errors propagate.
+    bool BumpMSCount(const QString &formKey);
+    bool BumpCHNCount(const QString &formKey);
+    bool BumpXPSCount(const QString &formKey);
     // True when the "LastValidCheck" stamp already holds today; otherwise
     // stamps today and returns false (also when the row is missing).
     bool CheckedToday();

@@ -22,17 +22,11 @@ using Clock = std::chrono::steady_clock;
 
 struct Outcome {
     bool ok = false;
-    bool conflict = false; // the row was held by another transaction
+    bool conflict = false; // the row was held or changed by another transaction
     int value = 0;
     QString text;
     QString sqlCode;
 };
-
-bool isConflictCode(ISC_STATUS code)
-{
-    return code == isc_lock_conflict || code == isc_lock_timeout || code == isc_deadlock
-        || code == isc_update_conflict;
-}
 
 // Reads the error texts and codes of a status vector.
 Outcome failure(const ISC_STATUS *status)
@@ -41,7 +35,7 @@ Outcome failure(const ISC_STATUS *status)
     outcome.sqlCode = QString::number(isc_sqlcode(status));
     for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
-        if (kind == isc_arg_gds && isConflictCode(*p))
+        if (kind == isc_arg_gds && TProcedureCall::IsTransient(*p))
             outcome.conflict = true;
         p += kind == isc_arg_cstring ? 2 : 1;
     }
@@ -54,12 +48,24 @@ Outcome failure(const ISC_STATUS *status)
     return outcome;
 }
 
-// Read committed, waiting for a locked row at most `lockSeconds`.
+// A snapshot that reserves "SYSVAR" for protected writing, waiting at most
+// `lockSeconds` for the reservation or a locked row. The reservation lines
+// up the workstations that count at the same time, first come first served,
+// instead of letting them collide on the counter row and retry (under load
+// some would retry until their budget is spent); others may still read the
+// table. The snapshot reads every row as it was when the transaction began.
+// Read committed would not do: in Firebird 3 a read-committed read of a row
+// that another transaction is changing at that moment may find no row.
 QByteArray transactionParameters(int lockSeconds)
 {
     QByteArray tpb;
-    for (char item : {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait})
+    for (char item : {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait})
         tpb += item;
+    const QByteArray counters = "SYSVAR";
+    tpb += char(isc_tpb_lock_write);
+    tpb += char(counters.size());
+    tpb += counters;
+    tpb += char(isc_tpb_protected);
     tpb += char(isc_tpb_lock_timeout);
     tpb += char(4);
     for (int shift = 0; shift < 32; shift += 8)
@@ -67,7 +73,32 @@ QByteArray transactionParameters(int lockSeconds)
     return tpb;
 }
 
-Outcome runOnce(isc_db_handle db, const QByteArray &sql, int lockSeconds)
+// The text inputs, each as CHAR of its length in UTF-8 (character set NONE:
+// the server takes the bytes as they are).
+struct Inputs {
+    explicit Inputs(const QStringList &arguments)
+    {
+        for (const QString &argument : arguments)
+            bytes.append(argument.toUtf8());
+        const int n = int(bytes.size());
+        sqlda.reset(static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(std::max(1, n)))));
+        sqlda->version = SQLDA_VERSION1;
+        sqlda->sqln = short(std::max(1, n));
+        sqlda->sqld = short(n);
+        for (int i = 0; i < n; ++i) {
+            XSQLVAR &var = sqlda->sqlvar[i];
+            var.sqltype = SQL_TEXT;
+            var.sqllen = short(bytes[i].size());
+            var.sqldata = bytes[i].data();
+        }
+    }
+    XSQLDA *get() const { return bytes.isEmpty() ? nullptr : sqlda.get(); }
+
+    QList<QByteArray> bytes;
+    std::unique_ptr<XSQLDA, decltype(&std::free)> sqlda{nullptr, &std::free};
+};
+
+Outcome runOnce(isc_db_handle db, const QByteArray &sql, const Inputs &inputs, int lockSeconds)
 {
     ISC_STATUS_ARRAY status{};
     isc_tr_handle transaction = 0;
@@ -88,7 +119,8 @@ Outcome runOnce(isc_db_handle db, const QByteArray &sql, int lockSeconds)
     out->sqlvar[0].sqlind = &isNull;
 
     Outcome outcome;
-    if (isc_dsql_exec_immed2(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr, out.get())
+    if (isc_dsql_exec_immed2(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6, inputs.get(),
+                             out.get())
         || isc_commit_transaction(status, &transaction)) {
         outcome = failure(status);
         ISC_STATUS_ARRAY ignored{};
@@ -103,7 +135,14 @@ Outcome runOnce(isc_db_handle db, const QByteArray &sql, int lockSeconds)
 
 } // namespace
 
-int TProcedureCall::Execute(const TConnection &connection, const QString &procedure, int lockBudgetSeconds)
+bool TProcedureCall::IsTransient(std::intptr_t code)
+{
+    return code == isc_lock_conflict || code == isc_lock_timeout || code == isc_deadlock
+        || code == isc_update_conflict || code == isc_unique_key_violation || code == isc_no_cur_rec;
+}
+
+int TProcedureCall::Execute(const TConnection &connection, const QString &procedure, const QStringList &arguments,
+                            int lockBudgetSeconds)
 {
     const QSqlDatabase db = connection.Database();
     const QVariant handle = db.isOpen() ? db.driver()->handle() : QVariant();
@@ -111,7 +150,14 @@ int TProcedureCall::Execute(const TConnection &connection, const QString &proced
         || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
         throw DatabaseError(QStringLiteral("The database connection is not open."));
     const isc_db_handle attachment = *static_cast<const isc_db_handle *>(handle.constData());
-    const QByteArray sql = "EXECUTE PROCEDURE \"" + procedure.toUtf8() + '"';
+    QByteArray sql = "EXECUTE PROCEDURE \"" + procedure.toUtf8() + '"';
+    if (!arguments.isEmpty()) {
+        QByteArrayList markers;
+        for (qsizetype i = 0; i < arguments.size(); ++i)
+            markers << "?";
+        sql += " (" + markers.join(", ") + ')';
+    }
+    const Inputs inputs(arguments);
 
     const Clock::time_point end = Clock::now() + std::chrono::seconds(lockBudgetSeconds);
     auto secondsLeft = [&] { return std::chrono::duration_cast<std::chrono::seconds>(end - Clock::now()).count(); };
@@ -122,7 +168,7 @@ int TProcedureCall::Execute(const TConnection &connection, const QString &proced
         Outcome outcome;
         {
             const TWaitWatchdog::Watch watch = connection.Bound(connection.StatementTimeout() + lockSeconds);
-            outcome = runOnce(attachment, sql, lockSeconds);
+            outcome = runOnce(attachment, sql, inputs, lockSeconds);
             if (!outcome.ok && (watch.Expired() || connection.LinkLost()))
                 throw connection.SilentServerError(connection.StatementTimeout() + lockSeconds);
         }

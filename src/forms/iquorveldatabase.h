@@ -27,6 +27,10 @@ public:
 
     // Read anew on every call.
     virtual Quorvel::Issuing::TOrganisationParameters OrganisationParameters() = 0;
-    // Counts one issued form of the kind in the current year.
-    virtual void BumpCount(Quorvel::Issuing::TFormKind kind) = 0;
+    // Counts the issued form `formKey` (unique to the form) of the kind once
+    // in the current year: counting the same key again counts nothing and
+    // gives the first answer. Returns whether the form was counted; false
+    // only for the first MS form of a day, which only stamps the day. Every
+    // failure, a missing counter included, throws DatabaseError.
+    virtual bool BumpCount(Quorvel::Issuing::TFormKind kind, const QString &formKey) = 0;
 };

@@ -62,13 +62,14 @@ Quorvel::Issuing::TOrganisationParameters TQuorvelDatabase::OrganisationParamete
     return parameters;
 }
 
-void TQuorvelDatabase::BumpCount(TFormKind kind)
+bool TQuorvelDatabase::BumpCount(TFormKind kind, const QString &formKey)
 {
     if (!counters_)
         throw std::logic_error("No counter connection is available.");
     switch (kind) {
-    case TFormKind::MS: counters_->BumpMSCount(); break;
-    case TFormKind::CHN: counters_->BumpCHNCount(); break;
-    case TFormKind::XPS: counters_->BumpXPSCount(); break;
+    case TFormKind::MS: return counters_->BumpMSCount(formKey);
+    case TFormKind::CHN: return counters_->BumpCHNCount(formKey);
+    case TFormKind::XPS: return counters_->BumpXPSCount(formKey);
     }
+    throw std::logic_error("Unknown form kind.");
 }

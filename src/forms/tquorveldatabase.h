@@ -25,7 +25,7 @@ public:
     Quorvel::TUser FindSupervisor(const QString &nameID) override;
     bool ReadExternalUser(const QString &folder, Quorvel::TUser &user) override;
     Quorvel::Issuing::TOrganisationParameters OrganisationParameters() override;
-    void BumpCount(Quorvel::Issuing::TFormKind kind) override;
+    bool BumpCount(Quorvel::Issuing::TFormKind kind, const QString &formKey) override;
 
     void SetCounters(Quorvel::TUsageCounters *counters) { counters_ = counters; }
 

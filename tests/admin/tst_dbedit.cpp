@@ -123,7 +123,7 @@ private slots:
                                  "WHERE \"VARIABLE\" = 'CHN_Count'"));
         db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"DATEVALUE\" = DATE '2024-02-29' WHERE \"VARIABLE\" = 'LastValidCheck'"));
         // Counting goes through the read-only account; showing the editor reads the counts again.
-        editor_->Data().BumpCHNCount();
+        editor_->Data().BumpCHNCount(QStringLiteral("form-1"));
         editor_->show();
         QCOMPARE(column("SURNAME"), unlockedBySurname);
         auto *counters = Child<QTableWidget>(editor_.get(), "tblCounters");

@@ -4,6 +4,7 @@
 // read-only account, which every workstation holds, counts forms only through
 // the counter procedures; no account may draw or rewind member numbers.
 #include "firebirdtestdatabase.h"
+#include "tusagecounters.h"
 
 #include <QDir>
 #include <QProcess>
@@ -24,18 +25,19 @@ private slots:
     void cleanupTestCase();
     void statement_data();
     void statement();
+    void upgradedDatabaseCountsEachFormOnce();
 
 private:
-    QString upgradeToCurrent(const FirebirdTestDatabase &database);
+    QString upgradeToCurrent(const FirebirdTestDatabase &database, bool fromPreviousRelease = true);
 
     std::unique_ptr<FirebirdTestDatabase> fresh_;
     std::unique_ptr<FirebirdTestDatabase> upgraded_;
 };
 
-QString TestAccountRights::upgradeToCurrent(const FirebirdTestDatabase &database)
+QString TestAccountRights::upgradeToCurrent(const FirebirdTestDatabase &database, bool fromPreviousRelease)
 {
-    // As the database's administrator: first back to the previous release,
-    // then the upgrade an institute runs.
+    // As the database's administrator: first back to the previous release
+    // (unless upgrading again), then the upgrade an institute runs.
     const QString target = database.Server() + u':' + database.Path();
     const QString script = QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("scripts/firebird-create-db.sh"));
     QProcess run;
@@ -44,7 +46,9 @@ QString TestAccountRights::upgradeToCurrent(const FirebirdTestDatabase &database
               {QStringLiteral("-ec"),
                QStringLiteral(". /etc/firebird/3.0/SYSDBA.password; export ISC_USER ISC_PASSWORD; "
                               "isql-fb -q -b -ch UTF8 -i \"$1\" \"$2\"; \"$3\" --upgrade \"$2\""),
-               QStringLiteral("upgrade"), qEnvironmentVariable("QUORVEL_PREVIOUS_RELEASE_SQL"), target, script});
+               QStringLiteral("upgrade"),
+               fromPreviousRelease ? qEnvironmentVariable("QUORVEL_PREVIOUS_RELEASE_SQL") : QStringLiteral("/dev/null"),
+               target, script});
     if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return QString::fromUtf8(run.readAll());
     return QString();
@@ -81,11 +85,17 @@ void TestAccountRights::statement_data()
     const Case cases[] = {
         {"reader reads members", Account::Reader, "SELECT COUNT(*) FROM \"ACTUALMEMBERS\"", true},
         {"reader reads catalogues", Account::Reader, "SELECT COUNT(*) FROM \"MS_SOLVENTS\"", true},
-        {"reader counts an MS form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_MS_COUNT\"", true},
-        {"reader counts a CHN form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_CHN_COUNT\"", true},
-        {"reader counts an XPS form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_XPS_COUNT\"", true},
+        {"reader counts an MS form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_MS_COUNT\" ('form-ms')", true},
+        {"reader counts a CHN form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_CHN_COUNT\" ('form-chn')", true},
+        {"reader counts an XPS form", Account::Reader, "EXECUTE PROCEDURE \"BUMP_XPS_COUNT\" ('form-xps')", true},
         {"reader stamps the day", Account::Reader, "EXECUTE PROCEDURE \"CHECKED_TODAY\"", true},
         {"reader counts no other row", Account::Reader, "EXECUTE PROCEDURE \"SYSVAR_COUNT\" ('LastValidCheck')", false},
+        {"reader counts no other row under a key", Account::Reader,
+         "EXECUTE PROCEDURE \"COUNT_FORM\" ('LastValidCheck', 'form-other')", false},
+        {"reader writes no counted form", Account::Reader,
+         "INSERT INTO \"COUNTED_FORMS\" VALUES ('k', 'CHN_Count', 1, CURRENT_TIMESTAMP)", false},
+        {"reader forgets no counted form", Account::Reader, "DELETE FROM \"COUNTED_FORMS\"", false},
+        {"reader changes no counted form", Account::Reader, "UPDATE \"COUNTED_FORMS\" SET \"COUNTED\" = 0", false},
         {"reader updates no counter", Account::Reader, "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'", false},
         {"reader updates no member", Account::Reader, "UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 1", false},
         {"reader inserts no member", Account::Reader, "INSERT INTO \"ACTUALMEMBERS\" (\"ID\") VALUES (500)", false},
@@ -103,6 +113,9 @@ void TestAccountRights::statement_data()
          false},
         {"editor resets no generator", Account::Editor, "ALTER SEQUENCE \"ZALUSERINDEXGEN\" RESTART WITH 0", false},
         {"editor updates no counter", Account::Editor, "UPDATE \"SYSVAR\" SET \"VALUE\" = '1'", false},
+        {"editor forgets no counted form", Account::Editor, "DELETE FROM \"COUNTED_FORMS\"", false},
+        {"editor writes no counted form", Account::Editor,
+         "INSERT INTO \"COUNTED_FORMS\" VALUES ('k', 'CHN_Count', 1, CURRENT_TIMESTAMP)", false},
         {"editor deletes no member", Account::Editor, "DELETE FROM \"ACTUALMEMBERS\"", false},
         {"editor changes no group", Account::Editor, "UPDATE \"GROUPS\" SET \"ACTIVE\" = 0", false},
         {"editor changes no catalogue", Account::Editor, "DELETE FROM \"TOXICITY\"", false},
@@ -131,6 +144,21 @@ void TestAccountRights::statement()
         QVERIFY2(error.isEmpty(), qPrintable(error));
     else
         QVERIFY2(!error.isEmpty(), "the statement was allowed");
+}
+
+void TestAccountRights::upgradedDatabaseCountsEachFormOnce()
+{
+    // The upgrade added the table of counted forms; a second run changes nothing.
+    const QString again = upgradeToCurrent(*upgraded_, false);
+    QVERIFY2(again.isEmpty(), qPrintable(again));
+    upgraded_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"VALUE\" = '12', \"DATEVALUE\" = CURRENT_DATE "
+                                   "WHERE \"VARIABLE\" = 'XPS_Count'"));
+    Quorvel::TUsageCounters counters(upgraded_->Settings());
+    QVERIFY(counters.BumpXPSCount(QStringLiteral("upgraded-form")));
+    QVERIFY(counters.BumpXPSCount(QStringLiteral("upgraded-form")));
+    QCOMPARE(upgraded_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'XPS_Count'"))
+                 .toString(),
+             QStringLiteral("13"));
 }
 
 QTEST_GUILESS_MAIN(TestAccountRights)

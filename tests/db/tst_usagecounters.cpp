@@ -1,12 +1,14 @@
 // The yearly usage counters against a real Firebird server: year change, the
-// MS day stamp, case-insensitive rows, and several processes bumping at once.
-// The counter procedures take today from the server, so the rows are set up
-// relative to the server's date.
+// MS day stamp, case-insensitive rows, forms counted once under their key,
+// and many client processes counting at once. The counter procedures take
+// today from the server, so the rows are set up relative to the server's
+// date.
+#include "concurrentcounts.h"
 #include "databaseerror.h"
 #include "firebirdtestdatabase.h"
 #include "tdbeditdata.h"
 
-#include <QProcess>
+#include <QUuid>
 #include <QtTest>
 
 using namespace Quorvel;
@@ -26,13 +28,18 @@ private slots:
     void bump_data();
     void bump();
     void lowerCaseVariableIsFound();
-    void missingRowCountsNothing();
+    void missingCounterRowIsAnError();
+    void formWithoutKeyIsNotCounted();
     void valueThatIsNoNumberRaises();
     void msFormsAreGatedByTheDayStamp();
     void msNeverCountedWithoutStampRow();
+    void formCountedAgainUnderItsKeyCountsOnce_data();
+    void formCountedAgainUnderItsKeyCountsOnce();
     void bumpUsesTheReadOnlyAccountAndLeavesTheEditorAlone();
     void openEditorConnection();
-    void parallelProcessesLoseNoCount();
+    void concurrentClientsCountExactly_data();
+    void concurrentClientsCountExactly();
+    void concurrentRetriesOfOneFormCountOnce();
 
 private:
     struct Row {
@@ -43,6 +50,10 @@ private:
     };
     Row row(const QString &variable);
     void setRow(const QString &variable, const QVariant &value, const QVariant &date, const QVariant &oldValue);
+    bool bump(const QString &kind, const QString &formKey);
+    int keptKeys(const QString &formKey);
+    static QString newKey() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    static QString bumper();
 
     std::unique_ptr<FirebirdTestDatabase> db_;
     std::unique_ptr<TDBEditData> editor_;
@@ -87,6 +98,27 @@ void TestUsageCounters::setRow(const QString &variable, const QVariant &value, c
                              "VALUES (:v, :value, :d, :old)"),
               {{QStringLiteral("v"), variable}, {QStringLiteral("value"), value}, {QStringLiteral("d"), date},
                {QStringLiteral("old"), oldValue}});
+}
+
+bool TestUsageCounters::bump(const QString &kind, const QString &formKey)
+{
+    if (kind == u"MS")
+        return editor_->BumpMSCount(formKey);
+    if (kind == u"CHN")
+        return editor_->BumpCHNCount(formKey);
+    return editor_->BumpXPSCount(formKey);
+}
+
+int TestUsageCounters::keptKeys(const QString &formKey)
+{
+    return db_->Scalar(QStringLiteral("SELECT COUNT(*) FROM \"COUNTED_FORMS\" WHERE \"FORM_KEY\" = :k"),
+                       {{QStringLiteral("k"), formKey}})
+        .toInt();
+}
+
+QString TestUsageCounters::bumper()
+{
+    return QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel_db_bumper"));
 }
 
 void TestUsageCounters::dateNumber_data()
@@ -146,10 +178,7 @@ void TestUsageCounters::bump()
     QFETCH(QString, newValue);
     QFETCH(QString, newOldValue);
     setRow(variable, value, date, oldValue);
-    if (variable == u"CHN_Count")
-        editor_->BumpCHNCount();
-    else
-        editor_->BumpXPSCount();
+    QVERIFY(bump(variable.section(u'_', 0, 0), newKey()));
     const Row after = row(variable);
     QCOMPARE(after.value, newValue);
     QCOMPARE(after.oldValue, newOldValue);
@@ -159,24 +188,45 @@ void TestUsageCounters::bump()
 void TestUsageCounters::lowerCaseVariableIsFound()
 {
     setRow(QStringLiteral("chn_count"), QStringLiteral("4"), today_, QVariant());
-    editor_->BumpCHNCount();
+    QVERIFY(editor_->BumpCHNCount(newKey()));
     QCOMPARE(row(QStringLiteral("chn_count")).value, QStringLiteral("5"));
     setRow(QStringLiteral("CHN_Count"), QStringLiteral("0"), today_, QVariant());
 }
 
-void TestUsageCounters::missingRowCountsNothing()
+void TestUsageCounters::missingCounterRowIsAnError()
 {
+    // A form that cannot be counted is never passed over in silence.
     db_->Exec(QStringLiteral("DELETE FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'XPS_Count'"));
-    editor_->BumpXPSCount();
+    const QString key = newKey();
+    try {
+        editor_->BumpXPSCount(key);
+        QFAIL("counted without a counter row");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.Text().contains(QStringLiteral("\"XPS_Count\" is missing")), qPrintable(e.Text()));
+    }
     QVERIFY(!row(QStringLiteral("XPS_Count")).exists);
+    QCOMPARE(keptKeys(key), 0);
+    // Once the row is back, the same form is counted.
     setRow(QStringLiteral("XPS_Count"), QStringLiteral("0"), today_, QVariant());
+    QVERIFY(editor_->BumpXPSCount(key));
+    QCOMPARE(row(QStringLiteral("XPS_Count")).value, QStringLiteral("1"));
+}
+
+void TestUsageCounters::formWithoutKeyIsNotCounted()
+{
+    setRow(QStringLiteral("CHN_Count"), QStringLiteral("8"), today_, QVariant());
+    for (const QString &key : {QString(), QStringLiteral("  "), QString(TUsageCounters::MaxFormKeyLength + 1, u'k')})
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, editor_->BumpCHNCount(key));
+    QCOMPARE(row(QStringLiteral("CHN_Count")).value, QStringLiteral("8"));
+    QVERIFY(editor_->BumpCHNCount(QString(TUsageCounters::MaxFormKeyLength, u'k')));
+    QCOMPARE(row(QStringLiteral("CHN_Count")).value, QStringLiteral("9"));
 }
 
 void TestUsageCounters::valueThatIsNoNumberRaises()
 {
     const QDate earlier = today_.addDays(-1);
     setRow(QStringLiteral("CHN_Count"), QStringLiteral("many"), earlier, QVariant());
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, editor_->BumpCHNCount());
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, editor_->BumpCHNCount(newKey()));
     QCOMPARE(row(QStringLiteral("CHN_Count")).value, QStringLiteral("many"));
     QCOMPARE(row(QStringLiteral("CHN_Count")).date, earlier);
     QVERIFY(!editor_->Counters().Connection().IsOpen());
@@ -189,12 +239,12 @@ void TestUsageCounters::msFormsAreGatedByTheDayStamp()
     setRow(QStringLiteral("MS_Count"), QStringLiteral("20"), yesterday, QStringLiteral("300"));
     setRow(QStringLiteral("LastValidCheck"), QVariant(), yesterday, QVariant());
     // First MS form of the day: only the stamp moves.
-    editor_->BumpMSCount();
+    QVERIFY(!editor_->BumpMSCount(newKey()));
     QCOMPARE(row(QStringLiteral("LastValidCheck")).date, today_);
     QCOMPARE(row(QStringLiteral("MS_Count")).value, QStringLiteral("20"));
     QCOMPARE(row(QStringLiteral("MS_Count")).date, yesterday);
     // Second one the same day is counted.
-    editor_->BumpMSCount();
+    QVERIFY(editor_->BumpMSCount(newKey()));
     QCOMPARE(row(QStringLiteral("MS_Count")).value, QStringLiteral("21"));
     QCOMPARE(row(QStringLiteral("MS_Count")).date, today_);
     QVERIFY(editor_->CheckedToday());
@@ -210,12 +260,12 @@ void TestUsageCounters::msNeverCountedWithoutStampRow()
     setRow(QStringLiteral("MS_Count"), QStringLiteral("5"), today_, QVariant());
     db_->Exec(QStringLiteral("DELETE FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'LastValidCheck'"));
     QVERIFY(!editor_->CheckedToday());
-    editor_->BumpMSCount();
-    editor_->BumpMSCount();
+    QVERIFY(!editor_->BumpMSCount(newKey()));
+    QVERIFY(!editor_->BumpMSCount(newKey()));
     QCOMPARE(row(QStringLiteral("MS_Count")).value, QStringLiteral("5"));
     // A lower-case stamp row works like the proper one.
     setRow(QStringLiteral("lastvalidcheck"), QVariant(), today_, QVariant());
-    editor_->BumpMSCount();
+    QVERIFY(editor_->BumpMSCount(newKey()));
     QCOMPARE(row(QStringLiteral("MS_Count")).value, QStringLiteral("6"));
 }
 
@@ -224,7 +274,7 @@ void TestUsageCounters::bumpUsesTheReadOnlyAccountAndLeavesTheEditorAlone()
     setRow(QStringLiteral("XPS_Count"), QStringLiteral("3"), today_, QVariant());
     editor_->OpenEditorConnection(db_->Server(), db_->Path());
     QVERIFY(editor_->FDConnection1().IsOpen());
-    editor_->BumpXPSCount();
+    QVERIFY(editor_->BumpXPSCount(newKey()));
     QCOMPARE(row(QStringLiteral("XPS_Count")).value, QStringLiteral("4"));
     // Counting took a short connection of the workstations' account of its own.
     QCOMPARE(editor_->Counters().Connection().User(), db_->Settings().User);
@@ -236,7 +286,7 @@ void TestUsageCounters::bumpUsesTheReadOnlyAccountAndLeavesTheEditorAlone()
     TDatabaseSettings workstation = db_->Settings();
     workstation.EditorPassword.clear();
     TDBEditData counting(workstation);
-    counting.BumpXPSCount();
+    QVERIFY(counting.BumpXPSCount(newKey()));
     QCOMPARE(row(QStringLiteral("XPS_Count")).value, QStringLiteral("5"));
 }
 
@@ -264,25 +314,77 @@ void TestUsageCounters::openEditorConnection()
     QVERIFY(editor.FDConnection1().IsOpen());
 }
 
-void TestUsageCounters::parallelProcessesLoseNoCount()
+void TestUsageCounters::concurrentClientsCountExactly_data()
 {
-    constexpr int Processes = 4;
-    constexpr int BumpsEach = 25;
-    setRow(QStringLiteral("CHN_Count"), QStringLiteral("100"), QDate::currentDate(), QVariant());
-    const QString bumper = QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("quorvel_db_bumper"));
-    std::vector<std::unique_ptr<QProcess>> processes;
-    for (int i = 0; i < Processes; ++i) {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(bumper, {db_->Path(), QStringLiteral("CHN"), QString::number(BumpsEach)});
-        processes.push_back(std::move(process));
-    }
-    for (auto &process : processes) {
-        QVERIFY(process->waitForFinished(120000));
-        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process->exitCode(), 0);
-    }
-    QCOMPARE(row(QStringLiteral("CHN_Count")).value, QString::number(100 + Processes * BumpsEach));
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<int>("countsEach");
+    // Thirty workstations at once, two rounds of CHN forms and one of MS
+    // forms, which also read the day stamp. The full load is in bench/db.
+    QTest::newRow("CHN, 30 clients, round 1") << "CHN" << 30 << 15;
+    QTest::newRow("CHN, 30 clients, round 2") << "CHN" << 30 << 15;
+    QTest::newRow("MS, 30 clients") << "MS" << 30 << 10;
+}
+
+void TestUsageCounters::concurrentClientsCountExactly()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, clients);
+    QFETCH(int, countsEach);
+    const QString counter = kind + QStringLiteral("_Count");
+    setRow(counter, QStringLiteral("100"), today_, QVariant());
+    setRow(QStringLiteral("LastValidCheck"), QVariant(), today_, QVariant());
+    const ConcurrentCounts::Round round = ConcurrentCounts::Run(bumper(), db_->Path(), kind, clients, countsEach);
+    qInfo("%d counts in %.1f s, longest count %lld ms", clients * countsEach, round.elapsedMs / 1000.0,
+          round.longestMs);
+    QVERIFY2(round.failures.isEmpty(), qPrintable(round.failures.join(u'\n')));
+    QCOMPARE(round.counted, clients * countsEach);
+    QCOMPARE(row(counter).value, QString::number(100 + clients * countsEach));
+}
+
+void TestUsageCounters::concurrentRetriesOfOneFormCountOnce()
+{
+    // Several clients keep counting one form, as workstations whose replies
+    // were lost would: the first count stands, the others find its key.
+    setRow(QStringLiteral("CHN_Count"), QStringLiteral("7"), today_, QVariant());
+    const QString key = newKey();
+    const ConcurrentCounts::Round round = ConcurrentCounts::Run(bumper(), db_->Path(), QStringLiteral("CHN"), 8, 5, key);
+    QVERIFY2(round.failures.isEmpty(), qPrintable(round.failures.join(u'\n')));
+    QCOMPARE(row(QStringLiteral("CHN_Count")).value, QStringLiteral("8"));
+    QCOMPARE(keptKeys(key), 1);
+}
+
+void TestUsageCounters::formCountedAgainUnderItsKeyCountsOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("stampDaysAgo"); // of "LastValidCheck"
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("CHN") << "CHN" << 0 << true;
+    QTest::newRow("XPS") << "XPS" << 0 << true;
+    QTest::newRow("MS after the day's first") << "MS" << 0 << true;
+    QTest::newRow("MS, the day's first") << "MS" << 1 << false;
+}
+
+void TestUsageCounters::formCountedAgainUnderItsKeyCountsOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, stampDaysAgo);
+    QFETCH(bool, counted);
+    const QString counter = kind + QStringLiteral("_Count");
+    setRow(counter, QStringLiteral("30"), today_, QVariant());
+    setRow(QStringLiteral("LastValidCheck"), QVariant(), today_.addDays(-stampDaysAgo), QVariant());
+    const QString key = newKey();
+    const QString after = counted ? QStringLiteral("31") : QStringLiteral("30");
+    QCOMPARE(bump(kind, key), counted);
+    QCOMPARE(row(counter).value, after);
+    // The reply was lost, say, and the form is counted again: the same answer, no second count.
+    QCOMPARE(bump(kind, key), counted);
+    QCOMPARE(bump(kind, key), counted);
+    QCOMPARE(row(counter).value, after);
+    QCOMPARE(keptKeys(key), 1);
+    // The next form is a count of its own (for MS the day is stamped now).
+    QVERIFY(bump(kind, newKey()));
+    QCOMPARE(row(counter).value, QString::number(after.toInt() + 1));
 }
 
 QTEST_GUILESS_MAIN(TestUsageCounters)

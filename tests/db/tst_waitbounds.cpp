@@ -11,9 +11,12 @@
 #include "tusagecounters.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <thread>
 
 using namespace Quorvel;
 
@@ -63,6 +66,7 @@ private slots:
     void serverSilentAtTheCommit();
     void counterRowHeldByAnotherWorkstation();
     void counterOnASilentServer();
+    void countEndsWithinItsDocumentedBound();
 
 private:
     TDatabaseSettings settings(const StallingProxy &proxy) const;
@@ -228,7 +232,7 @@ void TestWaitBounds::counterRowHeldByAnotherWorkstation()
         QElapsedTimer timer;
         timer.start();
         try {
-            counters.BumpCHNCount();
+            counters.BumpCHNCount(QStringLiteral("held-1"));
             QFAIL("counted past a held row");
         } catch (const DatabaseError &e) {
             checkEnded("counter row held", timer.elapsed(), Bound);
@@ -244,7 +248,7 @@ void TestWaitBounds::counterRowHeldByAnotherWorkstation()
         holder.close();
     }
     QSqlDatabase::removeDatabase(holderName);
-    QVERIFY(counters.BumpCHNCount());
+    QVERIFY(counters.BumpCHNCount(QStringLiteral("held-2")));
     QCOMPARE(db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'CHN_Count'")).toString(),
              QStringLiteral("6"));
 }
@@ -257,13 +261,60 @@ void TestWaitBounds::counterOnASilentServer()
     QElapsedTimer timer;
     timer.start();
     try {
-        counters.BumpXPSCount();
+        counters.BumpXPSCount(QStringLiteral("silent-1"));
         QFAIL("counted on a silent server");
     } catch (const DatabaseError &e) {
         checkEnded("counter on a silent server", timer.elapsed(), Bound);
         QCOMPARE(e.Text(),
                  QStringLiteral("The database server %1 did not answer within %2 seconds.").arg(proxy.ServerName()).arg(Bound));
     }
+}
+
+void TestWaitBounds::countEndsWithinItsDocumentedBound()
+{
+    // The worst case of a count: it waits for the workstation counting
+    // before it, and meanwhile the server falls silent. The site
+    // configuration promises an end within the connect, lock and statement
+    // time-outs together.
+    db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"VALUE\" = '5', \"DATEVALUE\" = CURRENT_DATE "
+                             "WHERE \"VARIABLE\" = 'CHN_Count'"));
+    const QString holderName = QStringLiteral("bound-holder");
+    {
+        QSqlDatabase holder = db_->OpenAsTestAccount(holderName);
+        QVERIFY2(holder.isOpen(), qPrintable(holder.lastError().text()));
+        QVERIFY(holder.transaction());
+        QSqlQuery hold(holder);
+        QVERIFY2(hold.exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"VALUE\" = '6' WHERE \"VARIABLE\" = 'CHN_Count'")),
+                 qPrintable(hold.lastError().text()));
+
+        StallingProxy proxy(serverHost_, serverPort_);
+        const TDatabaseSettings s = settings(proxy);
+        QString outcome;
+        bool silent = false;
+        QElapsedTimer timer;
+        timer.start();
+        std::thread counting([&] {
+            TUsageCounters counters(s);
+            try {
+                counters.BumpCHNCount(QStringLiteral("bound-1"));
+                outcome = QStringLiteral("counted");
+            } catch (const DatabaseError &e) {
+                outcome = e.Text();
+                silent = e.IsServerSilent();
+            }
+        });
+        QThread::msleep(1000);
+        proxy.Silence();
+        counting.join();
+        checkEnded("count waiting for a row on a server that falls silent", timer.elapsed(),
+                   s.ConnectTimeoutSeconds + s.LockTimeoutSeconds + s.StatementTimeoutSeconds);
+        QVERIFY2(silent, qPrintable(outcome));
+        QVERIFY(holder.rollback());
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(holderName);
+    QCOMPARE(db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'CHN_Count'")).toString(),
+             QStringLiteral("5"));
 }
 
 QTEST_GUILESS_MAIN(TestWaitBounds)

@@ -13,6 +13,8 @@ class FakeDatabase : public IQuorvelDatabase
 {
 public:
     QStringList calls;
+    // The form keys BumpCount was given, in order.
+    QStringList countedKeys;
     bool connectResult = true;
     bool localResult = true;
     bool setServerThrows = false;
@@ -87,8 +89,10 @@ public:
         calls << QStringLiteral("OrganisationParameters");
         return parameters;
     }
-    void BumpCount(Quorvel::Issuing::TFormKind kind) override
+    bool BumpCount(Quorvel::Issuing::TFormKind kind, const QString &formKey) override
     {
         calls << QStringLiteral("BumpCount(%1)").arg(Quorvel::Issuing::FormKindName(kind));
+        countedKeys << formKey;
+        return true;
     }
 };
