@@ -1,7 +1,10 @@
 #include "tversionhistory.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Quorvel;
 
@@ -18,6 +21,8 @@ private slots:
     void rejectsOtherDocuments_data();
     void rejectsOtherDocuments();
     void saveReportsFailure();
+    void loadRefusesWhatIsNoHistoryFile_data();
+    void loadRefusesWhatIsNoHistoryFile();
 };
 
 namespace {
@@ -160,6 +165,37 @@ void TestVersionHistory::saveReportsFailure()
     QString error;
     QVERIFY(!history.SaveFile(path, &error));
     QVERIFY(!error.isEmpty());
+}
+
+
+void TestVersionHistory::loadRefusesWhatIsNoHistoryFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("pipe without a writer") << QStringLiteral("fifo") << QStringLiteral("a pipe, not a file");
+    QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("a folder, not a file");
+    QTest::newRow("one byte over the bound") << QStringLiteral("large") << QStringLiteral("larger than");
+}
+
+// The editor opens whatever file it is given: nothing may block it or fill the memory.
+void TestVersionHistory::loadRefusesWhatIsNoHistoryFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QuorvelVersions.xml"));
+    if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(TVersionHistory::MaxFileBytes + 1)); // sparse
+    }
+    QString error;
+    QVERIFY(!TVersionHistory::LoadFile(path, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
 QTEST_APPLESS_MAIN(TestVersionHistory)

@@ -1,6 +1,7 @@
 #include "tversioncheck.h"
 
 #include "embeddedserver.h"
+#include "wholefile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -70,17 +71,11 @@ bool TVersionCheck::fetchFromWeb(const QString &localFolder, QByteArray *data, Q
         *error = http.LastError();
         return false;
     }
-    QFile file(downloaded);
-    const bool read = file.open(QIODevice::ReadOnly);
-    if (read)
-        *data = file.readAll();
-    file.close();
+    const bool read = WholeFile::Read(downloaded, MaxHistoryBytes, data, error);
     // The history lives on as the local copy; on a case-sensitive file
     // system the downloaded name would otherwise stay beside it.
     if (downloaded != QDir(localFolder).filePath(LocalVersionFileName))
         QFile::remove(downloaded);
-    if (!read)
-        *error = QStringLiteral("%1: %2").arg(downloaded, file.errorString());
     return read;
 }
 

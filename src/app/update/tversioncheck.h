@@ -27,7 +27,7 @@ public:
     static inline const QString LocalVersionFileName = QStringLiteral("QuorvelVersions.xml");
     static inline const QString EditedHistoryName = QStringLiteral("QuorvelVersions");
     static inline const QString SettingsSection = QStringLiteral("VersionCheck");
-    static constexpr qint64 MaxHistoryBytes = 4 * 1024 * 1024;
+    static constexpr qint64 MaxHistoryBytes = TVersionHistory::MaxFileBytes;
 
     explicit TVersionCheck(TUpdateSiteConfig site = TUpdateSiteConfig::FromSiteConfig());
     ~TVersionCheck();

@@ -3,7 +3,6 @@
 #include "tprogramversion.h"
 #include "wholefile.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -131,12 +130,10 @@ QByteArray TVersionHistory::ToXml() const
 
 std::optional<TVersionHistory> TVersionHistory::LoadFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(error, file.errorString());
+    QByteArray xml;
+    if (!WholeFile::Read(path, MaxFileBytes, &xml, error))
         return std::nullopt;
-    }
-    return FromXml(file.readAll(), error);
+    return FromXml(xml, error);
 }
 
 bool TVersionHistory::SaveFile(const QString &path, QString *error) const

@@ -26,6 +26,9 @@ public:
     static std::optional<TVersionHistory> FromXml(const QByteArray &xml, QString *error = nullptr);
     QByteArray ToXml() const;
 
+    // The same bound as a history fetched from the share or the web.
+    static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
+    // A larger file, or one that is no regular file, is refused unread.
     static std::optional<TVersionHistory> LoadFile(const QString &path, QString *error = nullptr);
     // Written through a temporary file, so a failed write leaves the old file.
     bool SaveFile(const QString &path, QString *error = nullptr) const;
