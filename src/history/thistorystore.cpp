@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <atomic>
 
 namespace Quorvel::History {
@@ -266,8 +267,12 @@ void THistoryStore::Add(THistoryEntry &entry, const QByteArray &pdf)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
             forms_.Remove(entry.PdfFile);
+            // A full disk shows only as a short write.
+            const bool full = QStorageInfo(forms_.Path()).bytesAvailable() < pdf.size();
             throw THistoryError(QStringLiteral("The form %1 cannot be kept in the submission history: %2")
-                                    .arg(QDir::toNativeSeparators(path), file.errorString()).toStdString());
+                                    .arg(QDir::toNativeSeparators(path),
+                                         full ? QStringLiteral("there is no room left on the disk") : file.errorString())
+                                    .toStdString());
         }
         if (!db.commit()) {
             forms_.Remove(entry.PdfFile);
