@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Creates a Quorvel database from data/db (schema, catalogue, demo seed, the
-# counter procedures and the privileges of the program's accounts), or
-# upgrades an existing one to the current schema.
+# Creates a Quorvel database from data/db (schema, member triggers, catalogue,
+# demo seed, the counter procedures and the privileges of the program's
+# accounts), or upgrades an existing one to the current schema.
 #   firebird-create-db.sh TARGET [EXTRA.sql...]
 #   firebird-create-db.sh --upgrade TARGET
 # TARGET "localhost:/abs/path.fdb" works through the server (ISC_USER and
@@ -20,7 +20,7 @@ fi
 target=${1:?usage: firebird-create-db.sh [--upgrade] TARGET [EXTRA.sql...]}
 shift
 
-for f in schema.sql catalogue.sql seed.sql counters.sql grants.sql upgrade-counters.sql; do
+for f in schema.sql member-numbers.sql catalogue.sql seed.sql counters.sql grants.sql upgrade-counters.sql; do
   [[ -r $data/$f ]] || { echo "missing $data/$f" >&2; exit 1; }
 done
 
@@ -43,10 +43,12 @@ user=${ISC_USER:-SYSDBA}
     printf "%s '%s' USER '%s'%s;\n" "$statement" "$target" "$user" "$options"
   fi
   if [[ $upgrade == 1 ]]; then
+    echo "INPUT '$data/member-numbers.sql';"
     echo "INPUT '$data/counters.sql';"
     echo "INPUT '$data/upgrade-counters.sql';"
   else
     echo "INPUT '$data/schema.sql';"
+    echo "INPUT '$data/member-numbers.sql';"
     echo "INPUT '$data/catalogue.sql';"
     echo "COMMIT;"
     echo "INPUT '$data/seed.sql';"

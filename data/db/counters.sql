@@ -1,7 +1,6 @@
 -- Usage counters: the only way the program changes "SYSVAR". Workstations
 -- execute the four public procedures with the read-only account; the
--- procedures hold the right to change the rows, the accounts do not. Also the
--- right of the member trigger to draw member numbers.
+-- procedures hold the right to change the rows, the accounts do not.
 -- "Today" is the server's date, so a workstation with a wrong clock cannot
 -- start a new year. Written as CREATE OR ALTER (and the table created only
 -- when it is missing), so the upgrade of an existing database runs this file
@@ -138,7 +137,5 @@ GRANT EXECUTE ON PROCEDURE "BUMP_CHN_COUNT" TO USER QUORVEL;
 GRANT EXECUTE ON PROCEDURE "BUMP_XPS_COUNT" TO USER QUORVEL;
 GRANT EXECUTE ON PROCEDURE "CHECKED_TODAY" TO USER QUORVEL;
 
--- Member numbers come from the trigger alone: no account may draw or rewind them.
-GRANT USAGE ON GENERATOR "ZALUSERINDEXGEN" TO TRIGGER "ACTUALMEMBERS_BI";
 
 COMMIT;

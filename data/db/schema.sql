@@ -76,15 +76,6 @@ CREATE TABLE "SYSVAR" (
   CONSTRAINT "PK_SYSVAR" PRIMARY KEY ("VARIABLE")
 );
 
-SET TERM ^ ;
--- Rows appended without a member number (the editor fetches one itself) get
--- the next value of the generator.
-CREATE TRIGGER "ACTUALMEMBERS_BI" FOR "ACTUALMEMBERS" ACTIVE BEFORE INSERT POSITION 0
-AS
-BEGIN
-  IF (NEW."ID" IS NULL) THEN
-    NEW."ID" = GEN_ID("ZALUSERINDEXGEN", 1);
-END^
-SET TERM ; ^
+-- The member triggers, which give member numbers, are in member-numbers.sql.
 
 COMMIT;

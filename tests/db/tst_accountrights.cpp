@@ -2,7 +2,8 @@
 // statement by statement: in a database built from data/db and in a database
 // of the previous release brought up to date by the upgrade script. The
 // read-only account, which every workstation holds, counts forms only through
-// the counter procedures; no account may draw or rewind member numbers.
+// the counter procedures; no account may draw, rewind, choose or change member
+// numbers.
 #include "firebirdtestdatabase.h"
 #include "tusagecounters.h"
 
@@ -107,6 +108,11 @@ void TestAccountRights::statement_data()
         {"editor updates members", Account::Editor, "UPDATE \"ACTUALMEMBERS\" SET \"PHONE\" = '1'", true},
         {"editor adds members, numbered by the trigger", Account::Editor,
          "INSERT INTO \"ACTUALMEMBERS\" (\"KURZ\", \"SURNAME\") VALUES ('NEW', 'New')", true},
+        {"editor chooses no member number", Account::Editor,
+         "INSERT INTO \"ACTUALMEMBERS\" (\"ID\", \"KURZ\", \"SURNAME\") VALUES (16, 'NUM', 'Num')", false},
+        {"editor changes no member number", Account::Editor,
+         "UPDATE \"ACTUALMEMBERS\" SET \"ID\" = 16 WHERE \"ID\" = 5", false},
+        {"editor moves no member number", Account::Editor, "UPDATE \"ACTUALMEMBERS\" SET \"ID\" = \"ID\" + 1000", false},
         {"editor rewinds no member number", Account::Editor,
          "SELECT GEN_ID(\"ZALUSERINDEXGEN\", -100) FROM RDB$DATABASE", false},
         {"editor draws no member number", Account::Editor, "SELECT GEN_ID(\"ZALUSERINDEXGEN\", 1) FROM RDB$DATABASE",
