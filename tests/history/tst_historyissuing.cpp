@@ -362,7 +362,7 @@ private slots:
         // The program starts again: the record says what was done.
         Run run = start();
         checkRecordTells(*run.history, sample, before, TCountState(count), TMailState(mail), counted);
-        if (TMailState(mail) != TMailState::NotSent)
+        if (QTest::currentTestFailed() || TMailState(mail) != TMailState::NotSent)
             return;
 
         // And the form can be sent from the history, without a second count.
