@@ -4,6 +4,7 @@
 // with a clear message and a fresh history.
 #include "tformreport.h"
 #include "thistorykeeper.h"
+#include "thistoryresend.h"
 #include "thistorysettings.h"
 #include "thistorystart.h"
 #include "thistorystore.h"
@@ -401,6 +402,60 @@ private slots:
         // A hard link is only a name inside the folder: removing it takes nothing from outside.
         if (plant != u"hard-link")
             QVERIFY2(start.Message.contains(QStringLiteral("ABC_1213_PLANTED")), qPrintable(start.Message));
+    }
+
+    // Mailing a kept form again: "mailing" is written before the mail
+    // leaves, the result after it; a mail that went out is never written
+    // down as not sent, and the user is told when the history lags behind.
+    void resendWritesItsStateAroundTheMail_data()
+    {
+        QTest::addColumn<QString>("broken"); // when the table cannot be written
+        QTest::addColumn<bool>("serverTakesIt");
+        QTest::addColumn<bool>("mailed");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("sent") << "never" << true << true << "sent" << "";
+        QTest::newRow("refused") << "never" << false << true << "not sent" << "";
+        QTest::newRow("no state before the mail: not sent")
+            << "before" << true << false << "not sent" << "has not been sent";
+        QTest::newRow("no state after the mail: told it was sent")
+            << "after" << true << true << "unknown" << "has been sent, but";
+    }
+
+    void resendWritesItsStateAroundTheMail()
+    {
+        QFETCH(QString, broken);
+        QFETCH(bool, serverTakesIt);
+        QFETCH(bool, mailed);
+        QFETCH(QString, state);
+        QFETCH(QString, problem);
+        THistoryStore store(folder());
+        THistoryEntry e = entry(QStringLiteral("ABC_1213_ABR-31"), QDateTime::currentDateTimeUtc());
+        store.Add(e, pdfBytes(9));
+        const QString file = QDir(folder()).filePath(QStringLiteral("history.sqlite"));
+        // Another program takes the table away, as a failing disk would.
+        const auto breakTable = [&] { runSql(file, {QStringLiteral("ALTER TABLE \"forms\" RENAME TO \"gone\"")}); };
+        if (broken == u"before")
+            breakTable();
+        QString stateDuringMail;
+        int mails = 0;
+        const THistoryResend::Outcome outcome = THistoryResend::Run(store, e, [&](TFormKind, const QString &pdfPath) {
+            ++mails;
+            stateDuringMail = MailStateText(store.FindByStem(e.FileStem)->Mail);
+            if (readAll(pdfPath) != pdfBytes(9))
+                return false;
+            if (broken == u"after")
+                breakTable();
+            return serverTakesIt;
+        });
+        if (broken != u"never")
+            runSql(file, {QStringLiteral("ALTER TABLE \"gone\" RENAME TO \"forms\"")});
+        QCOMPARE(mails, mailed ? 1 : 0);
+        if (mailed)
+            QCOMPARE(stateDuringMail, QStringLiteral("unknown"));
+        QCOMPARE(outcome.Sent, mailed && serverTakesIt);
+        QVERIFY2(problem.isEmpty() ? outcome.Problem.isEmpty() : outcome.Problem.contains(problem), qPrintable(outcome.Problem));
+        QCOMPARE(MailStateText(store.FindByStem(e.FileStem)->Mail), state);
     }
 
     void keepingIsOnUntilTurnedOff()
