@@ -121,11 +121,6 @@ QString THistoryStore::DatabaseFile() const
     return QDir(folder_).filePath(DatabaseName);
 }
 
-QString THistoryStore::formsFolder() const
-{
-    return QDir(folder_).filePath(FormsName);
-}
-
 QString THistoryStore::PdfPath(const THistoryEntry &entry) const
 {
     const QString problem = forms_.CheckFile(entry.PdfFile);
@@ -137,7 +132,7 @@ QString THistoryStore::PdfPath(const THistoryEntry &entry) const
 
 void THistoryStore::open()
 {
-    if (!QDir().mkpath(formsFolder()))
+    if (!QDir().mkpath(forms_.Path()))
         throw THistoryError(QStringLiteral("The folder %1 for the submission history cannot be created.")
                                 .arg(QDir::toNativeSeparators(folder_)).toStdString());
     openFresh();
@@ -217,8 +212,8 @@ void THistoryStore::setAside(const QString &reason)
                        || QFile::remove(DatabaseFile());
     for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::rename(DatabaseFile() + suffix, QDir(aside).filePath(DatabaseName + suffix));
-    QFile::rename(formsFolder(), QDir(aside).filePath(FormsName));
-    QDir().mkpath(formsFolder());
+    QFile::rename(forms_.Path(), QDir(aside).filePath(FormsName));
+    QDir().mkpath(forms_.Path());
     if (!moved)
         throw THistoryError(QStringLiteral("The damaged submission history %1 cannot be set aside.")
                                 .arg(QDir::toNativeSeparators(DatabaseFile())).toStdString());

@@ -66,7 +66,6 @@ private:
     QString checkSchema();
     QString upgradeSchema();
     void setAside(const QString &reason);
-    QString formsFolder() const;
     static QString pdfFileName(const THistoryEntry &entry);
 
     QString folder_;
