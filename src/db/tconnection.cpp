@@ -1,6 +1,7 @@
 #include "tconnection.h"
 
 #include "embeddedserver.h"
+#include "tfirebirdclientsetup.h"
 
 #include <QAtomicInteger>
 #include <QRandomGenerator>
@@ -269,6 +270,12 @@ bool TConnection::Open(int timeoutSeconds, QString *errorText)
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     } else {
         if (!EmbeddedServer::ClientHost(server_).isEmpty()) {
+            QString setupError;
+            if (!TFirebirdClientSetup::OfferSrpOnly(&setupError)) {
+                if (errorText)
+                    *errorText = setupError;
+                return false;
+            }
             // The bound covers the check and the attach together.
             const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
             std::vector<sockaddr_storage> addresses;

@@ -15,6 +15,7 @@ struct Link {
     int number = 0;
     int client = -1;
     int server = -1;
+    bool clientSpoke = false;
 };
 
 int connectTo(const QString &host, int port)
@@ -31,13 +32,16 @@ int connectTo(const QString &host, int port)
     return fd;
 }
 
-// Passes what one side has to the other; false when the link ended.
-bool relay(int from, int to)
+// Passes what one side has to the other; false when the link ended. The
+// bytes passed go to `passed` when it is given.
+bool relay(int from, int to, QByteArray *passed = nullptr)
 {
     char buffer[16384];
     const ssize_t got = ::recv(from, buffer, sizeof buffer, 0);
     if (got <= 0)
         return false;
+    if (passed)
+        *passed = QByteArray(buffer, int(got));
     for (ssize_t sent = 0; sent < got;) {
         const ssize_t n = ::send(to, buffer + sent, size_t(got - sent), MSG_NOSIGNAL);
         if (n <= 0)
@@ -80,6 +84,12 @@ StallingProxy::~StallingProxy()
             ::close(fd);
 }
 
+QList<QByteArray> StallingProxy::ClientOpenings() const
+{
+    const std::lock_guard lock(openingsMutex_);
+    return openings_;
+}
+
 QString StallingProxy::ServerName() const
 {
     return QStringLiteral("127.0.0.1/%1").arg(port_);
@@ -115,7 +125,17 @@ void StallingProxy::run()
                 const bool fromClient = polled[i].fd == link.client;
                 if (!fromClient && polled[i].fd != link.server)
                     continue;
-                if (link.server < 0 || !relay(fromClient ? link.client : link.server, fromClient ? link.server : link.client)) {
+                QByteArray opening;
+                const bool firstWords = fromClient && !link.clientSpoke;
+                const bool relayed = link.server >= 0
+                    && relay(fromClient ? link.client : link.server, fromClient ? link.server : link.client,
+                             firstWords ? &opening : nullptr);
+                if (relayed && firstWords) {
+                    link.clientSpoke = true;
+                    const std::lock_guard lock(openingsMutex_);
+                    openings_.append(opening);
+                }
+                if (!relayed) {
                     ::close(link.client);
                     if (link.server >= 0)
                         ::close(link.server);

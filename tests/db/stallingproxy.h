@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -25,6 +29,9 @@ public:
     // Every connection, present and future, falls silent.
     void Silence() { silentFrom_ = 1; }
     int Connections() const { return connections_; }
+    // The first bytes each relayed client sent (the opening of its protocol),
+    // in the order the connections arrived.
+    QList<QByteArray> ClientOpenings() const;
 
 private:
     void run();
@@ -37,5 +44,7 @@ private:
     std::atomic<int> silentFrom_{1 << 30};
     std::atomic<int> connections_{0};
     std::atomic<bool> stopping_{false};
+    mutable std::mutex openingsMutex_;
+    QList<QByteArray> openings_;
     std::thread thread_;
 };
