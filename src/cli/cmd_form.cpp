@@ -1,12 +1,13 @@
 // quorvel-cli form: fills a submission form from a JSON request and writes
-// its PDF, through the same issuing path as the desktop program.
+// its PDF, through the same issuing path as the desktop program. A request the
+// window would not issue is refused with what it lacks.
 #include "clicommand.h"
-#include "formuladisplay.h"
 #include "programfolder.h"
 #include "tformdatajson.h"
 #include "tformissuer.h"
-#include "tformula.h"
 #include "tpsedmodul.h"
+#include "tsamplerules.h"
+#include "tsubmission.h"
 #include "versioninfo.h"
 
 #include <QFileInfo>
@@ -29,36 +30,41 @@ int fail(const QString &text, int code = 2)
     return code;
 }
 
-// Masses and percentages as the tabs show them, when the request does not
-// bring its own: the record is complete before it is issued.
-void completeFromFormula(TFormData &data)
+// The request as the window would complete it: the run's part comes from
+// the request, the version text from this program when the request has none.
+TRecordCompletion completionOf(const TFormData &request)
 {
-    const bool needMS = data.Kind == TFormKind::MS && !data.MS.UnknownFormula && !data.MS.Formula.isEmpty() &&
-                        (data.MS.MonoMassIUPAC.isEmpty() || data.MS.MonoMassLowest.isEmpty());
-    const bool needCHN = data.Kind == TFormKind::CHN && !data.CHN.Formula.isEmpty() &&
-                         (data.CHN.CPercent.isEmpty() || data.CHN.HPercent.isEmpty() || data.CHN.NPercent.isEmpty());
-    if (!needMS && !needCHN)
-        return;
+    TRecordCompletion completion;
+    completion.User = request.User;
+    completion.ContactDataChanged = request.ContactDataChanged;
+    completion.ProgramVersionText = request.ProgramVersionText.isEmpty()
+                                        ? TSubmission::VersionText(QLatin1String(Quorvel::VersionInfo::FileVersion))
+                                        : request.ProgramVersionText;
+    completion.Today = request.Today;
+    completion.Parameters = request.Parameters;
+    return completion;
+}
+
+// What keeps the window from issuing this submission, one line each.
+QStringList refusals(const TSubmission &submission)
+{
+    QStringList lines = submission.OverLimit();
+    if (submission.WrongSampleCode())
+        lines << Quorvel::Issuing::TSampleRules::WrongSampleCodeText();
+    for (const QString &caption : submission.Missing())
+        lines << QStringLiteral("missing: ") + caption;
+    return lines;
+}
+
+TSubmission submissionOf(const TFormData &request)
+{
+    // The formula fields need the element tables.
     std::unique_ptr<MS::TPSEDModul> tables;
-    if (!MS::TPSEDModul::HasInstance())
+    if (request.Kind != TFormKind::XPS && !MS::TPSEDModul::HasInstance())
         tables = std::make_unique<MS::TPSEDModul>();
-    MS::TFormula formula;
-    if (!formula.Parse(needMS ? data.MS.Formula : data.CHN.Formula))
-        return;
-    if (needMS) {
-        if (data.MS.MonoMassIUPAC.isEmpty())
-            data.MS.MonoMassIUPAC = MS::FormulaDisplay::MassText(double(float(formula.MonoMassIUPAC())));
-        if (data.MS.MonoMassLowest.isEmpty())
-            data.MS.MonoMassLowest = MS::FormulaDisplay::MassText(double(float(formula.MonoMassLowest())));
-    } else {
-        const MS::TCompositionResult c = formula.Composition();
-        if (data.CHN.CPercent.isEmpty())
-            data.CHN.CPercent = MS::FormulaDisplay::PercentageText(c.C);
-        if (data.CHN.HPercent.isEmpty())
-            data.CHN.HPercent = MS::FormulaDisplay::PercentageText(c.H);
-        if (data.CHN.NPercent.isEmpty())
-            data.CHN.NPercent = MS::FormulaDisplay::PercentageText(c.N);
-    }
+    TSubmission submission = TSubmission::FromRecord(request);
+    submission.Complete(completionOf(request));
+    return submission;
 }
 
 struct Options {
@@ -132,14 +138,18 @@ int run(const QStringList &arguments)
             return fail(QStringLiteral("form: %1 holds a %2 request, not %3")
                             .arg(o->DataPath, FormKindName(data->Kind), FormKindName(*kind)));
     }
-    if (data->ProgramVersionText.isEmpty())
-        data->ProgramVersionText = QStringLiteral("Quorvel MS Version ") + QLatin1String(Quorvel::VersionInfo::FileVersion);
-    completeFromFormula(*data);
+    const TSubmission submission = submissionOf(*data);
+    const QStringList refused = refusals(submission);
+    if (!refused.isEmpty()) {
+        for (const QString &line : refused)
+            std::fprintf(stderr, "form: %s\n", qUtf8Printable(line));
+        return 2;
+    }
     const QString templatePath =
         o->TemplatePath.isEmpty() ? Quorvel::ProgramFolder::DataFile(TemplateFileName(data->Kind)) : o->TemplatePath;
 
     TFormIssuer issuer;
-    const TFilledForm form = issuer.Fill(*data, templatePath);
+    const TFilledForm form = issuer.Fill(submission.Record(), templatePath);
     if (!form.Loaded) {
         // A missing file has been reported; a damaged one also says why.
         if (QFileInfo(templatePath).isFile())

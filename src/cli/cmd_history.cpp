@@ -2,6 +2,7 @@
 // them again as send-form does. A resend is never counted.
 #include "clicommand.h"
 #include "formmailing.h"
+#include "tmaildecision.h"
 #include "thistoryresend.h"
 #include "thistorystore.h"
 
@@ -106,7 +107,7 @@ int resend(THistoryStore &store, const QString &stem, const std::optional<QStrin
     const std::optional<Quorvel::Mail::TMailAccount> account = Quorvel::Cli::FormMailAccount("history", login, passwordFile);
     if (!account)
         return 2;
-    const auto department = entry->Kind == TFormKind::CHN ? Quorvel::Mail::TDepartment::CHN() : Quorvel::Mail::TDepartment::MS();
+    const auto department = *Quorvel::Issuing::TMailDecision::Department(entry->Kind);
     const THistoryResend::Outcome outcome = THistoryResend::Run(store, *entry, [&](TFormKind, const QString &pdfPath) {
         return Quorvel::Cli::MailFormPdf("history", department, pdfPath, *account) == 0;
     });

@@ -3,6 +3,7 @@
 // the program can be sent again this way.
 #include "clicommand.h"
 #include "formmailing.h"
+#include "tmaildecision.h"
 
 #include <cstdio>
 #include <optional>
@@ -49,7 +50,9 @@ int runSendForm(const QStringList &arguments)
             return usageError("only one file can be sent at a time");
         }
     }
-    if (kind != u"ms" && kind != u"chn")
+    const auto formKind = Quorvel::Issuing::FormKindFromText(kind);
+    const auto department = formKind ? Quorvel::Issuing::TMailDecision::Department(*formKind) : std::nullopt;
+    if (!department)
         return usageError("--kind must be ms or chn");
     if (file.isEmpty())
         return usageError("the form's PDF file is missing");
@@ -60,7 +63,7 @@ int runSendForm(const QStringList &arguments)
         Quorvel::Cli::FormMailAccount("send-form", haveLogin ? std::optional<QString>(login) : std::nullopt, passwordFile);
     if (!account)
         return 2;
-    return Quorvel::Cli::MailFormPdf("send-form", kind == u"ms" ? TDepartment::MS() : TDepartment::CHN(), file, *account);
+    return Quorvel::Cli::MailFormPdf("send-form", *department, file, *account);
 }
 
 const Quorvel::Cli::CliCommand command(

@@ -1,6 +1,5 @@
 #include "tchntab.h"
 
-#include "formuladisplay.h"
 #include "messages.h"
 #include "tcataloguelists.h"
 #include "tchecklist.h"
@@ -13,28 +12,27 @@
 #include "tusercontext.h"
 #include "ui_tchntab.h"
 
-using Quorvel::Issuing::TFormData;
 using Quorvel::Issuing::TFormKind;
+using Quorvel::Issuing::TFormulaResult;
 using Quorvel::Issuing::TSampleRules;
-
-namespace {
-
-constexpr int SampleNameLength = 10;
-
-} // namespace
+using Quorvel::Issuing::TSelectionList;
+using Quorvel::Issuing::TSubmission;
 
 TCHNTab::TCHNTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TCHNTab>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("TabSheet_CHN"));
 
-    sampleName_ = new TSampleNameField(ui->ed_SampleNameCHN, SampleNameLength,
+    sampleName_ = new TSampleNameField(ui->ed_SampleNameCHN, TSampleRules::MaxLength(TFormKind::CHN),
                                        [this] { return context_ ? context_->CurrentUser.NameID : QString(); });
-    toxicity_ = new TCheckList(ui->clb_Tox_CHN, TSampleRules::ClassLimit, TSampleRules::ClassLimitText());
-    properties_ = new TCheckList(ui->clb_Prop_CHN, TSampleRules::ClassLimit, TSampleRules::ClassLimitText());
-    connect(sampleName_, &TSampleNameField::Changed, this, &TCHNTab::UpdateCHNButton);
-    for (TCheckList *classes : {toxicity_, properties_})
-        connect(classes, &TCheckList::Changed, this, &TCHNTab::UpdateCHNButton);
+    const auto toxicityLimit = TSubmission::Limit(TSelectionList::Toxicity);
+    const auto propertiesLimit = TSubmission::Limit(TSelectionList::Properties);
+    toxicity_ = new TCheckList(ui->clb_Tox_CHN, toxicityLimit.Limit, toxicityLimit.Text);
+    properties_ = new TCheckList(ui->clb_Prop_CHN, propertiesLimit.Limit, propertiesLimit.Text);
+    connect(sampleName_, &TSampleNameField::Changed, this, &TCHNTab::ed_SampleNameCHNChange);
+    connect(sampleName_, &TSampleNameField::Left, this, &TCHNTab::ed_SampleNameCHNExit);
+    connect(toxicity_, &TCheckList::Changed, this, &TCHNTab::clb_Tox_CHNClickCheck);
+    connect(properties_, &TCheckList::Changed, this, &TCHNTab::clb_Prop_CHNClickCheck);
 
     connect(ui->edFormula_CHN, &QLineEdit::textChanged, this, &TCHNTab::edFormula_CHNChange);
     ui->edFormula_CHN->installEventFilter(this);
@@ -69,20 +67,10 @@ void TCHNTab::showPercentages(const QString &c, const QString &h, const QString 
 void TCHNTab::edFormula_CHNChange()
 {
     MS::TFormula formula;
-    formulaValid_ = false;
-    const QString text = ui->edFormula_CHN->text();
-    if (!text.isEmpty() && formula.Parse(text)) {
-        // The text first: it puts the entries into their text order.
-        formulaText_ = formula.FormulaText();
-        const MS::TCompositionResult composition = formula.Composition();
-        showPercentages(MS::FormulaDisplay::PercentageText(composition.C),
-                        MS::FormulaDisplay::PercentageText(composition.H),
-                        MS::FormulaDisplay::PercentageText(composition.N));
-        formulaValid_ = true;
-    } else {
-        formulaText_.clear();
-        showPercentages(QString(), QString(), QString());
-    }
+    const TFormulaResult result = TSubmission::CHNFormula(formula, ui->edFormula_CHN->text());
+    formulaValid_ = result.Valid;
+    formulaText_ = result.Text;
+    showPercentages(result.CPercent, result.HPercent, result.NPercent);
     if (context_)
         context_->FormulaText = formulaText_;
     TInputMarks::MarkText(ui->lblFormula_CHN, !formulaValid_);
@@ -136,15 +124,36 @@ void TCHNTab::LoadCHNContacts()
 
 void TCHNTab::UpdateCHNButton()
 {
-    ui->btnCHN->setEnabled(!toxicity_->SelectionText().isEmpty() && !properties_->SelectionText().isEmpty()
-                           && ui->ed_SampleNameCHN->text().size() > 4 && formulaValid_);
+    ui->btnCHN->setEnabled(Submission().IsComplete());
 }
 
-TFormData TCHNTab::FormData() const
+// The field colours itself by the name's length.
+void TCHNTab::ed_SampleNameCHNChange()
 {
-    TFormData data;
-    data.Kind = TFormKind::CHN;
-    auto &chn = data.CHN;
+    UpdateCHNButton();
+}
+
+void TCHNTab::ed_SampleNameCHNExit()
+{
+    sampleName_->CheckPrefix();
+}
+
+// The lists apply their limits and colours themselves.
+void TCHNTab::clb_Tox_CHNClickCheck()
+{
+    UpdateCHNButton();
+}
+
+void TCHNTab::clb_Prop_CHNClickCheck()
+{
+    UpdateCHNButton();
+}
+
+TSubmission TCHNTab::Submission() const
+{
+    TSubmission submission(TFormKind::CHN);
+    submission.FormulaValid = formulaValid_;
+    auto &chn = submission.CHN();
     chn.SampleName = ui->ed_SampleNameCHN->text();
     chn.OnRequest = ui->cbOnRequest->isChecked();
     chn.SampleReturn = ui->cbReturnCHNSample->isChecked();
@@ -156,7 +165,7 @@ TFormData TCHNTab::FormData() const
     chn.Properties = properties_->SelectionText();
     chn.Encapsulate = ui->cbEncapsulate->isChecked();
     chn.DoubleMeasurement = ui->cbDoubleMeasurement->isChecked();
-    return data;
+    return submission;
 }
 
 // Counting and mailing an internal user's printed or exported form is the
@@ -164,5 +173,5 @@ TFormData TCHNTab::FormData() const
 void TCHNTab::btnCHNClick()
 {
     if (issuing_)
-        issuing_->Issue(FormData());
+        issuing_->Issue(Submission());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tformdata.h"
+#include "tsubmission.h"
 #include "tsampletab.h"
 
 #include <memory>
@@ -25,8 +25,9 @@ public:
 
     void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
 
-    // The request as the form carries it.
-    Quorvel::Issuing::TFormData FormData() const;
+    // The tab's input as a submission, and the request as the form carries it.
+    Quorvel::Issuing::TSubmission Submission() const;
+    Quorvel::Issuing::TFormData FormData() const { return Submission().Record(); }
     bool FormulaValid() const { return formulaValid_; }
     const QString &DepartmentPhone() const { return departmentPhone_; }
     const QString &DepartmentEMail() const { return departmentEMail_; }
@@ -38,6 +39,10 @@ public:
     void edFormula_CHNExit();
     void LoadCHNContacts();
     void UpdateCHNButton();
+    void ed_SampleNameCHNChange();
+    void ed_SampleNameCHNExit();
+    void clb_Tox_CHNClickCheck();
+    void clb_Prop_CHNClickCheck();
     void btnCHNClick();
 
 protected:

@@ -8,6 +8,7 @@
 #include "tfrmmailform.h"
 #include "thistorykeeper.h"
 #include "thistorystore.h"
+#include "tmaildecision.h"
 #include "tmailaccount.h"
 #include "treportpreview.h"
 #include "tusercontext.h"
@@ -29,19 +30,29 @@ void TFormIssuingService::SetMailWindow(Quorvel::Mail::TfrmMailForm *mailWindow)
     mailWindow_ = mailWindow;
 }
 
-TFormData TFormIssuingService::Complete(TFormData data) const
+TRecordCompletion TFormIssuingService::Completion() const
 {
-    data.User = context_.FormUser();
-    data.ContactDataChanged = context_.ContactDataChanged;
-    data.ProgramVersionText = context_.ProgramVersionText;
-    data.Today = QDate::currentDate();
-    data.Parameters = OrganisationParameters();
-    return data;
+    TRecordCompletion completion;
+    completion.User = context_.FormUser();
+    completion.ContactDataChanged = context_.ContactDataChanged;
+    completion.ProgramVersionText = context_.ProgramVersionText;
+    completion.Today = QDate::currentDate();
+    completion.Parameters = OrganisationParameters();
+    return completion;
 }
+
 
 TOrganisationParameters TFormIssuingService::OrganisationParameters() const
 {
     return database_ ? database_->OrganisationParameters() : TOrganisationParameters();
+}
+
+TIssueResult TFormIssuingService::Issue(const TSubmission &submission)
+{
+    // The create button is enabled only for a complete submission.
+    if (!submission.IsComplete())
+        return TIssueResult();
+    return Issue(submission.Record());
 }
 
 TIssueResult TFormIssuingService::Issue(TFormData data)
@@ -54,10 +65,10 @@ TIssueResult TFormIssuingService::Issue(TFormData data)
         QString folderError;
         if (!Quorvel::PrivateFolder::Ensure(setup.WorkFolder, &folderError))
             throw std::runtime_error(folderError.toStdString());
-        const TFormData complete = Complete(std::move(data));
+        TSubmission::Complete(data, Completion());
         kept_.reset();
         keepTried_ = false;
-        return issuer_.Issue(complete, setup);
+        return issuer_.Issue(data, setup);
     } catch (const Quorvel::OrderlyStopRequest &) {
         throw;
     } catch (const std::exception &e) {
@@ -149,5 +160,6 @@ bool TFormIssuingService::Mail(TFormKind kind, const QString &pdfPath, const TOr
         Messages::Show(QStringLiteral("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
         return false;
     }
-    return kind == TFormKind::CHN ? mailWindow_->SendCHNForm(pdfPath) : mailWindow_->SendMSForm(pdfPath);
+    const auto department = TMailDecision::Department(kind);
+    return department && mailWindow_->SendForm(*department, pdfPath);
 }

@@ -2,6 +2,7 @@
 
 #include "iissuingsteps.h"
 #include "tformissuer.h"
+#include "tsubmission.h"
 
 #include "thistoryentry.h"
 
@@ -35,12 +36,15 @@ public:
     // The sample part of `data` comes from the tab. Errors of the database,
     // the silent export or the mail configuration are shown as messages.
     Quorvel::Issuing::TIssueResult Issue(Quorvel::Issuing::TFormData data);
+    // A tab's submission; one that is not complete is not issued.
+    Quorvel::Issuing::TIssueResult Issue(const Quorvel::Issuing::TSubmission &submission);
 
     // The organisation parameters, read anew; none without a database.
     Quorvel::Issuing::TOrganisationParameters OrganisationParameters() const;
 
-    // Completes a tab's record as Issue does, without issuing it.
-    Quorvel::Issuing::TFormData Complete(Quorvel::Issuing::TFormData data) const;
+    // What the run adds to a tab's input: the user, the contact flag, the
+    // version text, today and the organisation parameters read anew.
+    Quorvel::Issuing::TRecordCompletion Completion() const;
 
     Quorvel::Issuing::TFormIssuer &Issuer() { return issuer_; }
 

@@ -1,5 +1,7 @@
 #include "tmsrequestpanel.h"
 
+#include "tsubmission.h"
+
 using Quorvel::TMSSolvent;
 
 namespace {
@@ -144,7 +146,7 @@ void TMSRequestPanel::StructuralInformationGiven(const QString &mz)
 
 void TMSRequestPanel::deriveComplete(bool commentEmpty)
 {
-    requestComplete_ = requestChosen_ && !CommentMissing(commentEmpty);
+    requestComplete_ = Quorvel::Issuing::TSubmission::RequestComplete(requestChosen_, commentRequired_, commentEmpty);
 }
 
 QString TMSRequestPanel::MethodsText(const QList<int> &rows) const

@@ -37,9 +37,9 @@ public:
     void StructuralInformationGiven(const QString &mz);
 
     const QString &RequestText() const { return requestText_; }
+    bool RequestChosen() const { return requestChosen_; }
     bool RequestComplete() const { return requestComplete_; }
     bool CommentRequired() const { return commentRequired_; }
-    bool CommentMissing(bool commentEmpty) const { return commentRequired_ && commentEmpty; }
 
     QString MethodsText(const QList<int> &rows) const;
     QString MethodInfo(const QList<int> &rows) const;

@@ -1,6 +1,5 @@
 #include "tmstab.h"
 
-#include "formuladisplay.h"
 #include "messages.h"
 #include "pendingstop.h"
 #include "tcataloguelists.h"
@@ -31,9 +30,11 @@
 
 using Quorvel::MessageKind;
 using Quorvel::Messages;
-using Quorvel::Issuing::TFormData;
 using Quorvel::Issuing::TFormKind;
+using Quorvel::Issuing::TFormulaResult;
 using Quorvel::Issuing::TSampleRules;
+using Quorvel::Issuing::TSelectionList;
+using Quorvel::Issuing::TSubmission;
 
 namespace {
 
@@ -46,12 +47,6 @@ const QString WeightLabelHint = QStringLiteral("Only if you don't know the Empir
 const QString UnusableSolventText = QStringLiteral("High boiling solvents like DMF or DMSO are not feasible for MS!");
 const QString MethanolCaption = QStringLiteral("Methanol");
 constexpr int MethanolStable = 0;
-
-// A formula the MS form can carry: it parses and has at least one atom.
-bool parseUsable(MS::TFormula &formula, const QString &text)
-{
-    return formula.Parse(text) && !formula.FormulaText().isEmpty();
-}
 
 void keepSpaceWhenHidden(std::initializer_list<QWidget *> widgets)
 {
@@ -69,16 +64,15 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
     ui->setupUi(this);
     setObjectName(QStringLiteral("TabSheet_MS"));
 
-    sampleName_ = new TSampleNameField(ui->ed_SampleNameMS, 20,
+    sampleName_ = new TSampleNameField(ui->ed_SampleNameMS, TSampleRules::MaxLength(TFormKind::MS),
                                        [this] { return context_ ? context_->CurrentUser.NameID : QString(); });
-    const QString classLimit = TSampleRules::ClassLimitText();
-    tox_ = new TCheckList(ui->clb_Tox, TSampleRules::ClassLimit, classLimit);
-    prop_ = new TCheckList(ui->clb_Prop, TSampleRules::ClassLimit, classLimit);
-    solvents_ = new TCheckList(ui->clb_Solvent, 4, classLimit);
-    dissolvedIn_ = new TCheckList(ui->clb_Dissolvedin, 2, QStringLiteral("Not more than 2 selection allowed!"));
-    requests_ = new TCheckList(ui->clb_Request, 1, QStringLiteral("In this case only one selection allowed!"));
-    methods_ = new TCheckList(ui->clb_MSMethod, 2, QStringLiteral("Not more than 2 selections allowed!"), false);
-    separations_ = new TCheckList(ui->clb_Separation, 1, QStringLiteral("Not more than 1 selection allowed!"), false);
+    tox_ = limitedList(ui->clb_Tox, TSelectionList::Toxicity);
+    prop_ = limitedList(ui->clb_Prop, TSelectionList::Properties);
+    solvents_ = limitedList(ui->clb_Solvent, TSelectionList::Solvents);
+    dissolvedIn_ = limitedList(ui->clb_Dissolvedin, TSelectionList::DissolvedIn);
+    requests_ = limitedList(ui->clb_Request, TSelectionList::Request);
+    methods_ = limitedList(ui->clb_MSMethod, TSelectionList::Methods, false);
+    separations_ = limitedList(ui->clb_Separation, TSelectionList::Separation, false);
 
     meoh_ = new QButtonGroup(this);
     meoh_->addButton(ui->rgMeOH_Item0, 0);
@@ -113,6 +107,12 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
 
 TMSTab::~TMSTab() = default;
 
+TCheckList *TMSTab::limitedList(QListWidget *list, TSelectionList rule, bool required)
+{
+    const auto limit = TSubmission::Limit(rule);
+    return new TCheckList(list, limit.Limit, limit.Text, required);
+}
+
 void TMSTab::setInitialMarks()
 {
     TInputMarks::MarkText(ui->lblFormula, true);
@@ -133,9 +133,11 @@ void TMSTab::setInitialMarks()
 
 void TMSTab::connectHandlers()
 {
-    connect(sampleName_, &TSampleNameField::Changed, this, &TMSTab::UpdateMSButton);
-    for (TCheckList *list : {tox_, prop_, dissolvedIn_})
-        connect(list, &TCheckList::Changed, this, &TMSTab::UpdateMSButton);
+    connect(sampleName_, &TSampleNameField::Changed, this, &TMSTab::ed_SampleNameMSChange);
+    connect(sampleName_, &TSampleNameField::Left, this, &TMSTab::ed_SampleNameMSExit);
+    connect(tox_, &TCheckList::Changed, this, &TMSTab::clb_ToxClickCheck);
+    connect(prop_, &TCheckList::Changed, this, &TMSTab::clb_PropClickCheck);
+    connect(dissolvedIn_, &TCheckList::Changed, this, &TMSTab::clb_DissolvedinClickCheck);
     connect(solvents_, &TCheckList::Changed, this, &TMSTab::clb_SolventClickCheck);
     connect(requests_, &TCheckList::Changed, this, &TMSTab::clb_RequestClickCheck);
     connect(methods_, &TCheckList::Changed, this, &TMSTab::clb_MSMethodClickCheck);
@@ -240,15 +242,34 @@ bool TMSTab::eventFilter(QObject *watched, QEvent *event)
 
 void TMSTab::UpdateMSButton()
 {
-    const bool classesGiven = !tox_->SelectionText().isEmpty() && !prop_->SelectionText().isEmpty()
-                              && !solvents_->SelectionText().isEmpty();
-    const bool nameGiven = ui->ed_SampleNameMS->text().size() > 4;
-    const bool handlingGiven = ui->cb_MeltBoil->currentIndex() >= 0 && ui->cb_Purification->currentIndex() >= 0;
-    const bool dissolvedGiven =
-        !ui->cb_Dissolved->isChecked() || (!dissolvedIn_->SelectionText().isEmpty() && concentration() > 0);
-    const bool separationGiven = !separationChosen_ || !ui->ed_ChroParams->text().isEmpty();
-    ui->btnMS->setEnabled(classesGiven && nameGiven && handlingGiven && formulaValid_ && panel_.RequestComplete()
-                          && meoh_->checkedId() >= 0 && dissolvedGiven && separationGiven);
+    ui->btnMS->setEnabled(Submission().IsComplete());
+}
+
+// The field colours itself by the name's length.
+void TMSTab::ed_SampleNameMSChange()
+{
+    UpdateMSButton();
+}
+
+void TMSTab::ed_SampleNameMSExit()
+{
+    sampleName_->CheckPrefix();
+}
+
+// The lists apply their limits and colours themselves.
+void TMSTab::clb_ToxClickCheck()
+{
+    UpdateMSButton();
+}
+
+void TMSTab::clb_PropClickCheck()
+{
+    UpdateMSButton();
+}
+
+void TMSTab::clb_DissolvedinClickCheck()
+{
+    UpdateMSButton();
 }
 
 void TMSTab::cbPracticalCourse_MSClick()
@@ -278,11 +299,12 @@ void TMSTab::edFormulaExit()
     MS::TFormula formula;
     formulaValid_ = false;
     const QString text = ui->edFormula->text();
+    const TFormulaResult result = text.isEmpty() ? TFormulaResult() : TSubmission::MSFormula(formula, text);
     if (text.isEmpty()) {
         clearFormulaResult();
     } else if (ui->cbUnknownFormula->isChecked()) {
         TInputMarks::MarkText(ui->lblFormula, false);
-        if (parseUsable(formula, text)) {
+        if (result.Valid) {
             // A real formula after all: back to formula mode, which evaluates
             // the field once more.
             ui->cbUnknownFormula->setChecked(false);
@@ -290,12 +312,10 @@ void TMSTab::edFormulaExit()
             formulaText_ = text;
             formulaValid_ = true;
         }
-    } else if (parseUsable(formula, text)) {
-        formulaText_ = formula.FormulaText();
-        massLowest_ = float(formula.MonoMassLowest());
-        massIUPAC_ = float(formula.MonoMassIUPAC());
-        ui->edMonoMassLowest->setText(MS::FormulaDisplay::MassText(double(massLowest_)));
-        ui->edMonoMassIUPAC->setText(MS::FormulaDisplay::MassText(double(massIUPAC_)));
+    } else if (result.Valid) {
+        formulaText_ = result.Text;
+        ui->edMonoMassLowest->setText(result.MassLowest);
+        ui->edMonoMassIUPAC->setText(result.MassIUPAC);
         pattern_->SetPeaks(MS::TIsotopePattern::Calculate(formula), formula.Charge != 0);
         formulaValid_ = true;
         TInputMarks::MarkText(ui->lblFormula, false);
@@ -313,8 +333,6 @@ void TMSTab::clearFormulaResult()
     ui->edMonoMassLowest->clear();
     ui->edMonoMassIUPAC->clear();
     pattern_->Clear();
-    massLowest_ = 0;
-    massIUPAC_ = 0;
     formulaValid_ = false;
     TInputMarks::MarkText(ui->lblFormula, true);
 }
@@ -538,11 +556,13 @@ void TMSTab::showScheme()
         QPixmap::fromImage(scheme_.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-TFormData TMSTab::FormData() const
+TSubmission TMSTab::Submission() const
 {
-    TFormData data;
-    data.Kind = TFormKind::MS;
-    Quorvel::Issuing::TMSSample &ms = data.MS;
+    TSubmission submission(TFormKind::MS);
+    submission.FormulaValid = formulaValid_;
+    submission.RequestChosen = panel_.RequestChosen();
+    submission.CommentRequired = panel_.CommentRequired();
+    Quorvel::Issuing::TMSSample &ms = submission.MS();
     ms.SampleName = ui->ed_SampleNameMS->text();
     ms.SampleReturn = ui->cbSampleReturn->isChecked();
     ms.Formula = formulaText_;
@@ -568,12 +588,12 @@ TFormData TMSTab::FormData() const
     ms.ChroParams = ui->ed_ChroParams->text();
     ms.Comment = ui->le_Comment->text();
     ms.Scheme = scheme_;
-    return data;
+    return submission;
 }
 
 void TMSTab::btnMSClick()
 {
     // The tab keeps everything: the user may change one input and issue again.
     if (issuing_)
-        issuing_->Issue(FormData());
+        issuing_->Issue(Submission());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tformdata.h"
+#include "tsubmission.h"
 #include "tmsrequestpanel.h"
 #include "tsampletab.h"
 #include "tuser.h"
@@ -11,6 +11,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QListWidget;
 class QDialog;
 class TCheckList;
 class TIsotopePatternView;
@@ -49,8 +50,9 @@ public:
     // The department's sample-preparation web page for the instructions link.
     void SetPreparationPage(const QString &url);
 
-    // The form-data record of the MS form as the tab holds it now.
-    Quorvel::Issuing::TFormData FormData() const;
+    // The tab's input as a submission, and its form-data record.
+    Quorvel::Issuing::TSubmission Submission() const;
+    Quorvel::Issuing::TFormData FormData() const { return Submission().Record(); }
     bool FormulaValid() const { return formulaValid_; }
     const QImage &Scheme() const { return scheme_; }
 
@@ -63,6 +65,11 @@ private:
 
     // Sample data
     void UpdateMSButton();
+    void ed_SampleNameMSChange();
+    void ed_SampleNameMSExit();
+    void clb_ToxClickCheck();
+    void clb_PropClickCheck();
+    void clb_DissolvedinClickCheck();
     void cbPracticalCourse_MSClick();
     void edFormulaExit();
     void cbUnknownFormulaClick();
@@ -97,6 +104,7 @@ private:
     int methanolSolventRow() const;
     bool commentEmpty() const;
     double concentration() const;
+    TCheckList *limitedList(QListWidget *list, Quorvel::Issuing::TSelectionList rule, bool required = true);
 
     std::unique_ptr<Ui::TMSTab> ui;
     TSampleNameField *sampleName_ = nullptr;
@@ -114,8 +122,6 @@ private:
     // What the last evaluation of the formula field left.
     QString formulaText_;
     bool formulaValid_ = false;
-    float massLowest_ = 0;
-    float massIUPAC_ = 0;
 
     bool separationChosen_ = false;
     QImage scheme_;

@@ -61,6 +61,6 @@ bool TSampleNameField::CheckPrefix()
 bool TSampleNameField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edit_ && TFieldExit::IsExit(event))
-        CheckPrefix();
+        emit Left();
     return QObject::eventFilter(watched, event);
 }

@@ -7,7 +7,8 @@ class QLineEdit;
 
 // The sample name rules on one tab's field: only the accepted characters
 // can be typed or pasted, the field is red while the name is too short, and
-// on leaving it the name must start with the user's NameID and "-".
+// on leaving it (the tab's exit handler runs CheckPrefix) the name must start
+// with the user's NameID and "-".
 class TSampleNameField : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
 signals:
     // After every change of the text, for the tab's completeness check.
     void Changed();
+    // The field lost the focus or the window is closing.
+    void Left();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

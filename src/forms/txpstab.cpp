@@ -12,16 +12,20 @@
 #include "tusercontext.h"
 #include "ui_txpstab.h"
 
-using Quorvel::Issuing::TFormData;
 using Quorvel::Issuing::TFormKind;
 using Quorvel::Issuing::TSampleRules;
+using Quorvel::Issuing::TSelectionList;
+using Quorvel::Issuing::TSubmission;
 
 namespace {
 
-constexpr int SampleNameLength = 20;
-constexpr int DataFormatLimit = 1;
-constexpr int ExperimentLimit = 4;
 constexpr int CommentLength = 190;
+
+TCheckList *limitedList(QListWidget *list, TSelectionList rule, bool required = true)
+{
+    const auto limit = TSubmission::Limit(rule);
+    return new TCheckList(list, limit.Limit, limit.Text, required);
+}
 
 } // namespace
 
@@ -30,23 +34,26 @@ TXPSTab::TXPSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::
     ui->setupUi(this);
     setObjectName(QStringLiteral("TabSheet_XPS"));
 
-    sampleName_ = new TSampleNameField(ui->ed_SampleNameXPS, SampleNameLength,
+    sampleName_ = new TSampleNameField(ui->ed_SampleNameXPS, TSampleRules::MaxLength(TFormKind::XPS),
                                        [this] { return context_ ? context_->CurrentUser.NameID : QString(); });
-    connect(sampleName_, &TSampleNameField::Changed, this, &TXPSTab::UpdateXPSButton);
+    connect(sampleName_, &TSampleNameField::Changed, this, &TXPSTab::ed_SampleNameXPSChange);
+    connect(sampleName_, &TSampleNameField::Left, this, &TXPSTab::ed_SampleNameXPSExit);
 
-    toxicity_ = new TCheckList(ui->clb_Tox_XPS, TSampleRules::ClassLimit, TSampleRules::ClassLimitText());
-    properties_ = new TCheckList(ui->clb_Prop_XPS, TSampleRules::ClassLimit, TSampleRules::ClassLimitText());
-    dataExports_ = new TCheckList(ui->clb_DataExports_XPS, DataFormatLimit, DataFormatLimitText());
-    for (TCheckList *list : {toxicity_, properties_, dataExports_})
-        connect(list, &TCheckList::Changed, this, &TXPSTab::UpdateXPSButton);
-    experiments_ = new TCheckList(ui->clb_Experiments_XPS, ExperimentLimit, ExperimentLimitText(), false);
+    toxicity_ = limitedList(ui->clb_Tox_XPS, TSelectionList::Toxicity);
+    properties_ = limitedList(ui->clb_Prop_XPS, TSelectionList::Properties);
+    dataExports_ = limitedList(ui->clb_DataExports_XPS, TSelectionList::DataFormat);
+    connect(toxicity_, &TCheckList::Changed, this, &TXPSTab::clb_Tox_XPSClickCheck);
+    connect(properties_, &TCheckList::Changed, this, &TXPSTab::clb_Prop_XPSClickCheck);
+    connect(dataExports_, &TCheckList::Changed, this, &TXPSTab::clb_DataExports_XPSClickCheck);
+    experiments_ = limitedList(ui->clb_Experiments_XPS, TSelectionList::Experiments, false);
     connect(experiments_, &TCheckList::Changed, this, &TXPSTab::clb_Experiments_XPSClickCheck);
 
     structure_ = new TRadioGroup(ui->rgStructureXPS);
     conductive_ = new TRadioGroup(ui->rgConductiveXPS);
     dataAnalysis_ = new TRadioGroup(ui->rgDataAnalysis);
-    for (TRadioGroup *group : {structure_, conductive_, dataAnalysis_})
-        connect(group, &TRadioGroup::Clicked, this, &TXPSTab::UpdateXPSButton);
+    connect(structure_, &TRadioGroup::Clicked, this, &TXPSTab::rgStructureXPSClick);
+    connect(conductive_, &TRadioGroup::Clicked, this, &TXPSTab::rgConductiveXPSClick);
+    connect(dataAnalysis_, &TRadioGroup::Clicked, this, &TXPSTab::rgDataAnalysisClick);
 
     TInputMarks::MarkBackground(ui->edElementsXPS, true);
     connect(ui->btnSelectElements, &QPushButton::clicked, this, &TXPSTab::btnSelectElementsClick);
@@ -61,12 +68,12 @@ TXPSTab::~TXPSTab() = default;
 
 QString TXPSTab::DataFormatLimitText()
 {
-    return QStringLiteral("Only 1 selection allowed!");
+    return TSubmission::Limit(TSelectionList::DataFormat).Text;
 }
 
 QString TXPSTab::ExperimentLimitText()
 {
-    return QStringLiteral("In this case only 4 selections allowed!");
+    return TSubmission::Limit(TSelectionList::Experiments).Text;
 }
 
 void TXPSTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
@@ -122,17 +129,56 @@ void TXPSTab::clb_Experiments_XPSClickCheck()
 
 void TXPSTab::UpdateXPSButton()
 {
-    ui->btnXPS->setEnabled(!toxicity_->SelectionText().isEmpty() && !properties_->SelectionText().isEmpty()
-                           && !dataExports_->SelectionText().isEmpty() && !ui->edElementsXPS->text().isEmpty()
-                           && ui->ed_SampleNameXPS->text().size() > 4 && structure_->ItemIndex() >= 0
-                           && conductive_->ItemIndex() >= 0 && dataAnalysis_->ItemIndex() >= 0);
+    ui->btnXPS->setEnabled(Submission().IsComplete());
 }
 
-TFormData TXPSTab::FormData() const
+// The field colours itself by the name's length.
+void TXPSTab::ed_SampleNameXPSChange()
 {
-    TFormData data;
-    data.Kind = TFormKind::XPS;
-    auto &xps = data.XPS;
+    UpdateXPSButton();
+}
+
+void TXPSTab::ed_SampleNameXPSExit()
+{
+    sampleName_->CheckPrefix();
+}
+
+// The lists apply their limits and colours themselves, the radio groups
+// their colours.
+void TXPSTab::clb_Tox_XPSClickCheck()
+{
+    UpdateXPSButton();
+}
+
+void TXPSTab::clb_Prop_XPSClickCheck()
+{
+    UpdateXPSButton();
+}
+
+void TXPSTab::clb_DataExports_XPSClickCheck()
+{
+    UpdateXPSButton();
+}
+
+void TXPSTab::rgStructureXPSClick()
+{
+    UpdateXPSButton();
+}
+
+void TXPSTab::rgConductiveXPSClick()
+{
+    UpdateXPSButton();
+}
+
+void TXPSTab::rgDataAnalysisClick()
+{
+    UpdateXPSButton();
+}
+
+TSubmission TXPSTab::Submission() const
+{
+    TSubmission submission(TFormKind::XPS);
+    auto &xps = submission.XPS();
     xps.SampleName = ui->ed_SampleNameXPS->text();
     xps.NoSamples = ui->seNoSamples->value();
     xps.SampleReturn = ui->cbSampleReturnXPS->isChecked();
@@ -145,7 +191,7 @@ TFormData TXPSTab::FormData() const
     xps.AddExperiments = addExperimentsText_;
     xps.DataFormat = dataExports_->SelectionText();
     xps.Comment = ui->edXPSComment->text();
-    return data;
+    return submission;
 }
 
 // An internal user's XPS form is counted whenever its preview closes and is
@@ -153,5 +199,5 @@ TFormData TXPSTab::FormData() const
 void TXPSTab::btnXPSClick()
 {
     if (issuing_)
-        issuing_->Issue(FormData());
+        issuing_->Issue(Submission());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tformdata.h"
+#include "tsubmission.h"
 #include "tsampletab.h"
 #include "txpsaddexperiment.h"
 
@@ -32,8 +32,9 @@ public:
     // The element picker that "Select Elements" opens.
     void SetElementSelection(TfrmElementSelection *picker);
 
-    // The request as the form carries it.
-    Quorvel::Issuing::TFormData FormData() const;
+    // The tab's input as a submission, and the request as the form carries it.
+    Quorvel::Issuing::TSubmission Submission() const;
+    Quorvel::Issuing::TFormData FormData() const { return Submission().Record(); }
     // The last confirmed element selection.
     const QStringList &Elements() const { return elements_; }
     const QString &AddExperimentsText() const { return addExperimentsText_; }
@@ -44,6 +45,14 @@ public:
     void btnSelectElementsClick();
     void clb_Experiments_XPSClickCheck();
     void UpdateXPSButton();
+    void ed_SampleNameXPSChange();
+    void ed_SampleNameXPSExit();
+    void clb_Tox_XPSClickCheck();
+    void clb_Prop_XPSClickCheck();
+    void clb_DataExports_XPSClickCheck();
+    void rgStructureXPSClick();
+    void rgConductiveXPSClick();
+    void rgDataAnalysisClick();
     void btnXPSClick();
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tformdata.h"
+#include "tmaildecision.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,8 +35,8 @@ struct THistoryEntry {
     QString PdfFile; // path inside the history's forms folder
     QString FormKey; // the key the form was counted with; empty in records of older versions
 
-    // Only internal MS and CHN forms go to a department's mailbox.
-    bool CanResend() const { return Internal && Kind != Issuing::TFormKind::XPS; }
+    // Only internal users' forms of a mailed kind go to a department's mailbox.
+    bool CanResend() const { return Internal && Issuing::TMailDecision::IsMailed(Kind); }
 };
 
 } // namespace Quorvel::History

@@ -14,10 +14,6 @@ namespace Quorvel::Issuing {
 
 namespace {
 
-// The MaxLength of the sample-name fields of the MS, CHN and XPS tabs.
-constexpr int MaxSampleNameMS = 20;
-constexpr int MaxSampleNameCHN = 10;
-constexpr int MaxSampleNameXPS = 20;
 // A request is a few kilobytes; the scheme picture is a file of its own.
 constexpr qint64 MaxRequestBytes = 1024 * 1024;
 // A scheme drawn for a form is a few hundred KiB as PNG or JPEG.
@@ -215,7 +211,7 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
                      "dissolved", "dissolvedIn", "concentration", "meOH", "request", "methods", "separation",
                      "chroParams", "comment", "schemeImage"});
             TMSSample &ms = data.MS;
-            ms.SampleName = m.SampleName("sampleName", MaxSampleNameMS);
+            ms.SampleName = m.SampleName("sampleName", TSampleRules::MaxLength(TFormKind::MS));
             ms.SampleReturn = m.Flag("sampleReturn");
             ms.Formula = m.Text("formula");
             ms.UnknownFormula = m.Flag("unknownFormula");
@@ -259,7 +255,7 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
             c.Allow({"sampleName", "onRequest", "sampleReturn", "formula", "cPercent", "hPercent", "nPercent",
                      "toxicity", "properties", "encapsulate", "doubleMeasurement"});
             TCHNSample &chn = data.CHN;
-            chn.SampleName = c.SampleName("sampleName", MaxSampleNameCHN);
+            chn.SampleName = c.SampleName("sampleName", TSampleRules::MaxLength(TFormKind::CHN));
             chn.OnRequest = c.Flag("onRequest");
             chn.SampleReturn = c.Flag("sampleReturn");
             chn.Formula = c.Text("formula");
@@ -275,7 +271,7 @@ std::optional<TFormData> TFormDataJson::Read(const QJsonObject &json, const QStr
             x.Allow({"sampleName", "noSamples", "sampleReturn", "structure", "conductive", "dataAnalysis", "toxicity",
                      "properties", "elements", "addExperiments", "dataFormat", "comment"});
             TXPSSample &xps = data.XPS;
-            xps.SampleName = x.SampleName("sampleName", MaxSampleNameXPS);
+            xps.SampleName = x.SampleName("sampleName", TSampleRules::MaxLength(TFormKind::XPS));
             xps.NoSamples = x.Integer("noSamples", 1, 1, 6);
             xps.SampleReturn = x.Flag("sampleReturn");
             xps.Structure = x.Choice("structure", {QStringLiteral("Powder"), QStringLiteral("Surface")});

@@ -1,6 +1,7 @@
 #include "tformgenerator.h"
 #include "messages.h"
 #include "submissionpayload.h"
+#include "tmaildecision.h"
 #include "tqrcode.h"
 
 namespace Quorvel::Issuing {
@@ -149,16 +150,15 @@ TFilledForm TFormGenerator::Fill(TFormReport &report, const QString &templatePat
     case TFormKind::MS:
         PlaceQRCode(report, settings.HomePageMS, form);
         FillMSPictures(report, data, form);
-        form.SendMail = settings.SendMailMS;
         break;
     case TFormKind::CHN:
         PlaceQRCode(report, settings.HomePageCHN, form);
-        form.SendMail = settings.SendMailCHN;
         break;
     case TFormKind::XPS:
         PlaceQRCode(report, settings.HomePageXPS, form);
         break;
     }
+    form.SendMail = TMailDecision::SwitchOn(data.Kind, settings);
     SetPdfProperties(report, data, form);
     return form;
 }

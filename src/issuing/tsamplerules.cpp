@@ -21,6 +21,11 @@ bool TSampleRules::HasNameIDPrefix(const QString &name, const QString &nameID)
     return name.size() >= MinimumLength && !nameID.isEmpty() && name.startsWith(nameID + u'-', Qt::CaseSensitive);
 }
 
+int TSampleRules::MaxLength(TFormKind kind)
+{
+    return kind == TFormKind::CHN ? 10 : 20;
+}
+
 QString TSampleRules::WrongSampleCodeCaption()
 {
     return QStringLiteral("Wrong Sample Code");
@@ -42,7 +47,7 @@ TSampleRules::TSelection TSampleRules::Select(const QStringList &captions, const
         selection.Text += captions.at(i);
         ++selection.Count;
     }
-    if (selection.Count > limit)
+    if (ExceedsLimit(selection.Count, limit))
         selection = TSelection{QString(), 0, true};
     return selection;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tformdata.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@ public:
     // Below this many characters a sample name field is shown red.
     static constexpr int MinimumLength = 5;
     static bool IsTooShort(const QString &name) { return name.size() < MinimumLength; }
+    // The MaxLength of the kind's sample name field.
+    static int MaxLength(TFormKind kind);
     // At least five characters, starting with the NameID and "-" (exact case).
     static bool HasNameIDPrefix(const QString &name, const QString &nameID);
 
@@ -32,6 +36,7 @@ public:
         bool OverLimit = false;
     };
     static TSelection Select(const QStringList &captions, const QList<bool> &checked, int limit);
+    static bool ExceedsLimit(int count, int limit) { return count > limit; }
     static constexpr int ClassLimit = 4;
     static QString ClassLimitText(); // toxicity and property lists
 };

@@ -39,14 +39,17 @@ void TfrmMailForm::SetMailAccount(const QString &name, const QString &password)
 
 bool TfrmMailForm::SendMSForm(const QString &path)
 {
-    const bool sent = Send(TDepartment::MS(), path);
-    Timer1->start();
-    return sent;
+    return SendForm(TDepartment::MS(), path);
 }
 
 bool TfrmMailForm::SendCHNForm(const QString &path)
 {
-    const bool sent = Send(TDepartment::CHN(), path);
+    return SendForm(TDepartment::CHN(), path);
+}
+
+bool TfrmMailForm::SendForm(const TDepartment &department, const QString &path)
+{
+    const bool sent = Send(department, path);
     Timer1->start();
     return sent;
 }

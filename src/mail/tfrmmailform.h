@@ -33,6 +33,8 @@ public:
     void SetMailAccount(const QString &name, const QString &password);
     bool SendMSForm(const QString &path);
     bool SendCHNForm(const QString &path);
+    // Sends to `department` and hides the window 2000 ms later.
+    bool SendForm(const TDepartment &department, const QString &path);
 
     // The account parameters are stored enciphered; this gives them back in
     // the clear with the key of the site configuration. Empty stays empty;

@@ -29,10 +29,12 @@ void writeFile(const QString &path, const QByteArray &content)
     QCOMPARE(file.write(content), content.size());
 }
 
-// A request of the form command with the given sample.
-QByteArray request(const char *kind, const QString &sampleName, const QString &schemeImage = QString())
+// A request of the form command with the given sample; `given` adds to it.
+QByteArray request(const char *kind, const QString &sampleName, const QString &schemeImage = QString(),
+                   const QJsonObject &given = QJsonObject())
 {
-    QJsonObject sample{{QStringLiteral("sampleName"), sampleName}};
+    QJsonObject sample = given;
+    sample.insert(QStringLiteral("sampleName"), sampleName);
     if (!schemeImage.isEmpty())
         sample.insert(QStringLiteral("schemeImage"), schemeImage);
     return QJsonDocument(QJsonObject{{QStringLiteral("kind"), QLatin1String(kind)},
@@ -64,7 +66,12 @@ void TestHostileInput::initTestCase()
     writeFile(dir_.filePath("umlaut.json"), request("xps", QStringLiteral("1AB-Pr\u00fcfung")));
     writeFile(dir_.filePath("blank.json"), request("ms", QStringLiteral("1AB-17 a")));
     writeFile(dir_.filePath("long.json"), request("chn", QStringLiteral("1AB-1234567")));
-    writeFile(dir_.filePath("sound.json"), request("chn", QStringLiteral("1AB-(C17)")));
+    // Complete, so that only the sample name is on trial.
+    writeFile(dir_.filePath("sound.json"),
+              request("chn", QStringLiteral("1AB-(C17)"), QString(),
+                      QJsonObject{{QStringLiteral("formula"), QStringLiteral("C6H12O6")},
+                                  {QStringLiteral("toxicity"), QStringLiteral("irritant")},
+                                  {QStringLiteral("properties"), QStringLiteral("hygroscopic")}}));
     for (const char *input : {"zero", "pipe", "folder", "large"})
         writeFile(dir_.filePath(QStringLiteral("scheme-%1.json").arg(QLatin1String(input))),
                   request("ms", QStringLiteral("1AB-17"), QStringLiteral("%1-scheme.png").arg(QLatin1String(input))));
