@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -109,18 +110,20 @@ void StallingProxy::run()
             break;
         if (polled[0].revents & POLLIN) {
             const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (client >= 0) {
+            if (client >= 0 && cut_) {
+                ::close(client);
+            } else if (client >= 0) {
                 Link link{++connections_, client, -1};
                 if (link.number < silentFrom_)
                     link.server = connectTo(targetHost_, targetPort_);
                 links.push_back(link);
             }
         }
-        for (size_t i = 2; i < polled.size(); ++i) {
+        for (size_t i = 2; i < polled.size() && !cut_; ++i) {
             if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             for (Link &link : links) {
-                if (link.client < 0 || link.number >= silentFrom_)
+                if (link.client < 0 || link.number >= silentFrom_ || cut_)
                     continue;
                 const bool fromClient = polled[i].fd == link.client;
                 if (!fromClient && polled[i].fd != link.server)
@@ -135,6 +138,12 @@ void StallingProxy::run()
                     const std::lock_guard lock(openingsMutex_);
                     openings_.append(opening);
                 }
+                if (relayed && fromClient && ++clientChunks_ == cutAfter_) {
+                    // Give the server time to act on the request; its answer
+                    // stays unread and dies with the links.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    cut_ = true;
+                }
                 if (!relayed) {
                     ::close(link.client);
                     if (link.server >= 0)
@@ -142,6 +151,14 @@ void StallingProxy::run()
                     link.client = link.server = -1;
                 }
             }
+        }
+        if (cut_) {
+            for (Link &link : links)
+                for (int *fd : {&link.client, &link.server})
+                    if (*fd >= 0) {
+                        ::close(*fd);
+                        *fd = -1;
+                    }
         }
         std::erase_if(links, [](const Link &link) { return link.client < 0; });
     }

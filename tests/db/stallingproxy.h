@@ -29,6 +29,13 @@ public:
     // Every connection, present and future, falls silent.
     void Silence() { silentFrom_ = 1; }
     int Connections() const { return connections_; }
+    // The link dies right after the server was given the client's n-th
+    // chunk of bytes (counted over all connections): the server's answer to
+    // it never reaches the client, every link is closed, and later
+    // connections are closed at once.
+    void CutAfterClientChunk(int n) { cutAfter_ = n; }
+    // The chunks relayed from clients to the server so far.
+    int ClientChunks() const { return clientChunks_; }
     // The first bytes each relayed client sent (the opening of its protocol),
     // in the order the connections arrived.
     QList<QByteArray> ClientOpenings() const;
@@ -44,6 +51,9 @@ private:
     std::atomic<int> silentFrom_{1 << 30};
     std::atomic<int> connections_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<int> cutAfter_{1 << 30};
+    std::atomic<int> clientChunks_{0};
+    bool cut_ = false;
     mutable std::mutex openingsMutex_;
     QList<QByteArray> openings_;
     std::thread thread_;

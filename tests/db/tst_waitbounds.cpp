@@ -67,9 +67,11 @@ private slots:
     void counterRowHeldByAnotherWorkstation();
     void counterOnASilentServer();
     void countEndsWithinItsDocumentedBound();
+    void countWhoseLinkDiesAnywhereCountsOnceWhenRetried();
 
 private:
     TDatabaseSettings settings(const StallingProxy &proxy) const;
+    int chnCount() const;
 
     std::unique_ptr<FirebirdTestDatabase> db_;
     QString serverHost_;
@@ -315,6 +317,51 @@ void TestWaitBounds::countEndsWithinItsDocumentedBound()
     QSqlDatabase::removeDatabase(holderName);
     QCOMPARE(db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'CHN_Count'")).toString(),
              QStringLiteral("5"));
+}
+
+int TestWaitBounds::chnCount() const
+{
+    return db_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'CHN_Count'")).toInt();
+}
+
+void TestWaitBounds::countWhoseLinkDiesAnywhereCountsOnceWhenRetried()
+{
+    // The link dies after each request of a count in turn, among them the
+    // commit: the server counts, and the workstation hears nothing. Counting
+    // the form again under its key, as the history's resend does, must
+    // leave it counted exactly once whichever request was the last.
+    db_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"VALUE\" = '0', \"DATEVALUE\" = CURRENT_DATE "
+                             "WHERE \"VARIABLE\" = 'CHN_Count'"));
+    int requests = 0;
+    {
+        StallingProxy proxy(serverHost_, serverPort_);
+        TUsageCounters counters(settings(proxy));
+        QVERIFY(counters.BumpCHNCount(QStringLiteral("cut-learn")));
+        requests = proxy.ClientChunks();
+    }
+    QVERIFY(requests > 2);
+    TUsageCounters direct(db_->Settings());
+    int countedUnheard = 0;
+    for (int cut = 1; cut <= requests; ++cut) {
+        const QString key = QStringLiteral("cut-%1").arg(cut);
+        const int before = chnCount();
+        bool reported = false;
+        {
+            StallingProxy proxy(serverHost_, serverPort_);
+            proxy.CutAfterClientChunk(cut);
+            TUsageCounters counters(settings(proxy));
+            try {
+                reported = counters.BumpCHNCount(key);
+            } catch (const DatabaseError &) {
+            }
+        }
+        if (!reported && chnCount() == before + 1)
+            ++countedUnheard;
+        QVERIFY(direct.BumpCHNCount(key));
+        QCOMPARE(chnCount(), before + 1);
+    }
+    qInfo("%d requests per count; the count was made but not heard after %d of them", requests, countedUnheard);
+    QVERIFY2(countedUnheard > 0, "no cut fell between the commit and its answer");
 }
 
 QTEST_GUILESS_MAIN(TestWaitBounds)
