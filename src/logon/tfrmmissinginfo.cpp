@@ -1,9 +1,8 @@
 #include "tfrmmissinginfo.h"
 
 #include "messages.h"
+#include "ttypedinputlimit.h"
 #include "ui_tfrmmissinginfo.h"
-
-#include <QRegularExpressionValidator>
 
 TfrmMissingInfo::TfrmMissingInfo(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmMissingInfo>())
 {
@@ -11,7 +10,11 @@ TfrmMissingInfo::TfrmMissingInfo(QWidget *parent) : QDialog(parent), ui(std::mak
     setFixedSize(339, 192);
     // No title-bar buttons: during logon the dialog is left only with valid values.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    ui->edPhone->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), this));
+    // The limits hold for typing; the current values are shown whole, so
+    // that confirming or cancelling never shortens them.
+    new TTypedInputLimit(ui->edPhone, PhoneLength, QRegularExpression(QStringLiteral("[0-9]")));
+    new TTypedInputLimit(ui->edMail, MailLength);
+    new TTypedInputLimit(ui->edMail2, MailLength);
     // Both buttons validate; the cancel button closes with "cancel" only when
     // the values are not acceptable.
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });

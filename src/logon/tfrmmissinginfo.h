@@ -14,6 +14,9 @@ class TfrmMissingInfo : public QDialog
     Q_OBJECT
 
 public:
+    static constexpr int PhoneLength = 5; // digits the user may type
+    static constexpr int MailLength = 30;
+
     explicit TfrmMissingInfo(QWidget *parent = nullptr);
     ~TfrmMissingInfo() override;
 
