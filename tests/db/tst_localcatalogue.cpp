@@ -3,6 +3,7 @@
 // built from it and on the embedded-engine demo database, and give the same
 // lists.
 #include "databaseerror.h"
+#include "tlocaldatabaseexport.h"
 #include "tquorveldm.h"
 #include "tsqlscript.h"
 
@@ -71,6 +72,7 @@ private slots:
     void sqlite3ShellAcceptsTheSeed();
     void embeddedDemoDatabaseGivesTheSameLists();
     void cliListsTheLocalFile();
+    void builtLocalDatabaseWithholdsTheMailAccount();
     void missingFileIsNotOpened();
     void missingTableRaises();
     void scriptSplitting_data();
@@ -191,6 +193,41 @@ void TestLocalCatalogue::cliListsTheLocalFile()
     missing.start(cli, {QStringLiteral("catalogues"), QStringLiteral("--local"), dir_.filePath(QStringLiteral("none.s3db"))});
     QVERIFY(missing.waitForFinished(30000));
     QCOMPARE(missing.exitCode(), 1);
+}
+
+// The file the build places beside the programs (and the package ships)
+// leaves the institute like an exported one: same lists, no mail account.
+void TestLocalCatalogue::builtLocalDatabaseWithholdsTheMailAccount()
+{
+    const QString built = QDir(qEnvironmentVariable("QUORVEL_BIN_DIR")).filePath(QStringLiteral("QuorvelMS.s3db"));
+    QVERIFY2(QFile::exists(built), qPrintable(built));
+    TQuorvelDM dm(localSettings());
+    QVERIFY(dm.OpenLocalDatabaseFile(built));
+    const Catalogues shipped = loadAll(dm);
+    QList<TParameter> expected;
+    for (const TParameter &p : fromSQLite_.organisation)
+        if (!TLocalDatabaseExport::IsWithheldParameter(p.Name))
+            expected << p;
+    QVERIFY(expected.size() < fromSQLite_.organisation.size()); // the seed has a mail account to withhold
+    QCOMPARE(shipped.organisation, expected);
+    QCOMPARE(shipped.requests, fromSQLite_.requests);
+    QCOMPARE(shipped.solvents, fromSQLite_.solvents);
+
+    // Read with the sqlite3 shell as well: no parameter name ends in _Login
+    // or _Pass in any letter case, and no value of the seed's account.
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        QSKIP("the sqlite3 shell is not installed");
+    QProcess process;
+    process.start(shell, {QStringLiteral("-readonly"), built,
+                          QStringLiteral("SELECT \"PARAMETER_NAME\" || '=' || \"PARAMETER\" FROM \"ORGANISATION\";")});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QString all = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY(all.contains(QStringLiteral("SendMail_MS=false")));
+    QVERIFY(!all.contains(QStringLiteral("_login="), Qt::CaseInsensitive));
+    QVERIFY(!all.contains(QStringLiteral("_pass="), Qt::CaseInsensitive));
+    QVERIFY(!all.contains(QStringLiteral("ms-forms")));
 }
 
 void TestLocalCatalogue::missingFileIsNotOpened()
