@@ -36,7 +36,11 @@ for f in usr/bin/quorvel usr/bin/quorvel-cli \
          "usr/share/icons/hicolor/scalable/apps/$id.svg" \
          usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-cli.1.gz \
          usr/share/doc/quorvel/copyright usr/share/doc/quorvel/changelog.gz \
-         usr/share/doc/quorvel/README.md usr/share/doc/quorvel/docs/cli.md; do
+         usr/share/doc/quorvel/README.md usr/share/doc/quorvel/docs/cli.md \
+         usr/share/quorvel/db/schema.sql usr/share/quorvel/db/member-numbers.sql usr/share/quorvel/db/catalogue.sql \
+         usr/share/quorvel/db/counter-rows.sql usr/share/quorvel/db/counters.sql usr/share/quorvel/db/grants.sql \
+         usr/share/quorvel/db/seed.sql usr/share/quorvel/db/refuse-password-change.sql \
+         usr/share/doc/quorvel/docs/deployment.md; do
   [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
 # Nothing lies beside the programs: they must find their data in share/.
@@ -133,6 +137,41 @@ wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "quorvel ended with $status"
 if [ -s "$home/messages.log" ]; then cat "$home/messages.log"; fail "quorvel showed messages"; fi
 [ -f "$home/.config/QuorvelMS/Quorvel.ini" ] || fail "no settings file in \$XDG_CONFIG_HOME/QuorvelMS"
+
+step "the institute database from the package alone"
+# As an institute's administrator would: create the database on the Firebird
+# server with the installed SQL files, check it, and log on with the
+# workstations' site configuration it wrote. Accounts of this run only.
+fixture=${QUORVEL_FIREBIRD_FIXTURE:-}
+[ -r "$fixture" ] || fail "no Firebird fixture (QUORVEL_FIREBIRD_FIXTURE)"
+server=$(sed -n 's/^Server = //p' "$fixture")
+folder=$(sed -n 's/^CopyFolder = //p' "$fixture")
+suffix=$(head -c 4 /dev/urandom | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
+reader=QPR_$suffix editor=QPE_$suffix
+database=$folder/package-$suffix.fdb
+admin=$scratch/admin
+mkdir -m 700 "$admin"
+drop_accounts() {
+  # shellcheck disable=SC1091
+  (. /etc/firebird/3.0/SYSDBA.password
+   printf "CONNECT '%s' USER '%s' PASSWORD '%s';\nDROP USER %s;\nDROP USER %s;\nCOMMIT;\nDROP DATABASE;\n" \
+     "$server:$database" "$ISC_USER" "$ISC_PASSWORD" "$reader" "$editor" | isql-fb -q >/dev/null 2>&1) || true
+}
+trap 'drop_accounts; rm -rf "$scratch"' EXIT
+dbrun=(env -i PATH=/usr/bin:/bin HOME="$admin" LC_ALL=C.UTF-8 QUORVEL_SITE_CONFIG=/dev/null/none)
+(cd "$admin" && "${dbrun[@]}" QUORVEL_SITE_CONFIG="$scratch/site.ini" "$cli" institute-db create "$server:$database" \
+   --credentials /etc/firebird/3.0/SYSDBA.password --reader "$reader" --editor "$editor" > "$scratch/create.log" 2>&1) ||
+  { cat "$scratch/create.log"; fail "institute-db create"; }
+[ "$(stat -c %a "$admin/quorvel-site.ini")" = 640 ] || fail "the workstations' site configuration is not 0640"
+[ "$(stat -c %a "$admin/quorvel-site-admin.ini")" = 600 ] || fail "the administrators' site configuration is not 0600"
+"${dbrun[@]}" QUORVEL_SITE_CONFIG="$admin/quorvel-site-admin.ini" "$cli" institute-db check "$server:$database" \
+  --credentials /etc/firebird/3.0/SYSDBA.password > "$scratch/check.log" 2>&1 ||
+  { cat "$scratch/check.log"; fail "institute-db check"; }
+grep -q "matches this release" "$scratch/check.log" || { cat "$scratch/check.log"; fail "institute-db check"; }
+out=$("${dbrun[@]}" QUORVEL_SITE_CONFIG="$admin/quorvel-site.ini" "$cli" catalogues 2>&1) ||
+  fail "quorvel-cli catalogues with the written site configuration: $out"
+[[ $out == *"acutely toxic"* ]] || fail "quorvel-cli catalogues: $out"
+drop_accounts
 
 step "desktop entry, AppStream metadata, manual pages"
 desktop=$root/usr/share/applications/$id.desktop
