@@ -149,6 +149,13 @@ def expected_contents(request):
     return [t for t in texts if t], absent, barcodes, pictures, home, record, info
 
 
+def captioned_numbers(request):
+    """The department's numbers, each to be found on the line of its caption."""
+    kind = request["kind"].upper()
+    labels = {"Phone_" + kind: "Phone:", "Fax_" + kind: "Fax:"}
+    return [(labels[name], value) for name, value in organisation(request) if name in labels and value]
+
+
 def template_objects(path):
     root = ET.parse(path).getroot()
     page = root.find("page")
@@ -191,6 +198,12 @@ def main():
         check(squash(expected) in text, f"text {expected!r} not found in the PDF")
     for unexpected in absent:
         check(squash(unexpected) not in text, f"text {unexpected!r} must not be on this form")
+
+    lines = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", args.pdf, "-"], check=True,
+                           capture_output=True, text=True).stdout.splitlines()
+    for caption, value in captioned_numbers(request):
+        pattern = re.compile(re.escape(caption) + r"\s+" + re.escape(value) + r"(\s|$)")
+        check(any(pattern.search(line) for line in lines), f"{value!r} is not on the line of {caption!r}")
 
     fonts = subprocess.run(["pdffonts", args.pdf], check=True, capture_output=True, text=True).stdout
     for line in fonts.splitlines()[2:]:
