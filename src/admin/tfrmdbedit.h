@@ -1,6 +1,5 @@
 #pragma once
 
-#include "imembereditor.h"
 #include "tdbeditdata.h"
 #include "tmembertable.h"
 
@@ -19,7 +18,7 @@ class TMemberGridDelegate;
 // side of the database (its connection and the usage counters) for the whole
 // run; administrators filter, sort and edit the members here and add new
 // ones through the new-coworker window.
-class TfrmDBEdit : public QDialog, public IMemberEditor
+class TfrmDBEdit : public QDialog
 {
     Q_OBJECT
 
@@ -27,8 +26,8 @@ public:
     explicit TfrmDBEdit(QWidget *parent = nullptr);
     ~TfrmDBEdit() override;
 
-    void OpenEditorConnection(const QString &server, const QString &database) override;
-    QDialog *EditorDialog() override { return this; }
+    // Points the editor account at the server and database of the settings.
+    void OpenEditorConnection(const QString &server, const QString &database);
 
     Quorvel::TDBEditData &Data() { return data_; }
     Quorvel::Admin::TMemberTable &Members() { return members_; }

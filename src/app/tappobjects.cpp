@@ -1,6 +1,7 @@
 #include "tappobjects.h"
 
 #include "orderlystop.h"
+#include "pendingstop.h"
 #include "taboutbox.h"
 #include "tappinstances.h"
 #include "tadministration.h"
@@ -25,6 +26,7 @@
 #include "tquorveldm.h"
 #include "txpstab.h"
 #include "tquorvellogondlg.h"
+#include "tstartup.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -55,6 +57,7 @@ TAppObjects::~TAppObjects()
     frmSpecFormMain.reset();
     frmDBEdit.reset();
     frm_Start.reset();
+    Startup.reset();
     JvAppInstances1.reset();
     Database.reset();
     QuorvelDM.reset();
@@ -91,26 +94,29 @@ void TAppObjects::Create(const Options &options)
         Database->SetCounters(&frmDBEdit->Data().Counters());
     CreationLog << QStringLiteral("TfrmDBEdit");
 
-    // 4. main window
-    frmSpecFormMain = std::make_unique<TfrmSpecFormMain>();
-    frmSpecFormMain->SetCommandLine(options.Parameters);
-    frmSpecFormMain->SetDatabase(database);
-    frmSpecFormMain->SetStartWindow(frm_Start.get());
-    frmSpecFormMain->SetMemberEditor(frmDBEdit.get());
-    frmSpecFormMain->EditProgramVersionsHandler = [this] {
+    // 4. main window, with the start-up that runs when it is first shown
+    Startup = std::make_unique<TStartup>();
+    frmSpecFormMain = std::make_unique<TfrmSpecFormMain>(Startup->Context(), Startup->Settings(), Startup->Session());
+    TfrmSpecFormMain *main = frmSpecFormMain.get();
+    main->SetCommandLine(options.Parameters);
+    Startup->SetMainWindow(main);
+    Startup->SetDatabase(database);
+    Startup->SetStartWindow(frm_Start.get());
+    QObject::connect(main, &TfrmSpecFormMain::EditDatabaseRequested, main, [this] { editDatabase(); });
+    QObject::connect(main, &TfrmSpecFormMain::EditProgramVersionsRequested, main, [this] {
         TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
-    };
-    frm_Start->SetMainWindow(frmSpecFormMain.get());
-    Administration = std::make_unique<TAdministration>(Quorvel::Admin::TAdminLogin::FromSiteConfig(), frmSpecFormMain.get());
-    Administration->SetItemsEnabled = [main = frmSpecFormMain.get()](bool enabled) {
-        main->SetAdministrationItemsEnabled(enabled);
-    };
-    frmSpecFormMain->AdministrationHandler = [this] { Administration->mn_AdministrationClick(); };
+    });
+    frm_Start->SetMainWindow(main);
+    frm_Start->SetStartup(Startup.get());
+    Administration = std::make_unique<TAdministration>(Quorvel::Admin::TAdminLogin::FromSiteConfig(), main);
+    Administration->SetItemsEnabled = [main](bool enabled) { main->SetAdministrationItemsEnabled(enabled); };
+    QObject::connect(main, &TfrmSpecFormMain::AdministrationRequested, main,
+                     [this] { Administration->mn_AdministrationClick(); });
     CreationLog << QStringLiteral("TfrmSpecFormMain");
 
     // 5. server settings dialog, centred on the main window
     frm_Settings = std::make_unique<Tfrm_Settings>(frmSpecFormMain.get());
-    frmSpecFormMain->SetSettingsDialog(frm_Settings.get());
+    Startup->SetSettingsDialog(frm_Settings.get());
     CreationLog << QStringLiteral("Tfrm_Settings");
 
     // 6. update window
@@ -126,8 +132,7 @@ void TAppObjects::Create(const Options &options)
 
     // 8. logon dialog
     QuorvelLogonDlg = std::make_unique<TQuorvelLogonDlg>();
-    QuorvelLogonDlg->PracticalCourseModeChanged = [main = frmSpecFormMain.get()](bool on) { main->Context().PracticalCourseMode = on; };
-    frmSpecFormMain->SetLogonDialog(QuorvelLogonDlg.get());
+    Startup->SetLogonDialog(QuorvelLogonDlg.get());
     CreationLog << QStringLiteral("TQuorvelLogonDlg");
 
     // 9. contact data dialog, centred on the main window
@@ -171,7 +176,7 @@ void TAppObjects::CmdLineReceived(const QStringList &commandLine)
 {
     TfrmSpecFormMain *main = frmSpecFormMain.get();
     if (main && commandLine.mid(1).contains(QStringLiteral("admin"), Qt::CaseSensitive)) {
-        main->AdminSwitch = true;
+        main->SetAdminSwitch(true);
         // Before the version check the mode is not known yet; the main
         // window's start-up applies the switch then.
         main->ApplyAdministrationMenu();
@@ -179,6 +184,15 @@ void TAppObjects::CmdLineReceived(const QStringList &commandLine)
                main->AdministrationVisible() ? "shown" : "hidden (external use or mode not yet known)");
     }
     bringToFront();
+}
+
+// "Edit MS Database": the editor account points at the server of the settings.
+void TAppObjects::editDatabase()
+{
+    const Quorvel::TLocalSettings &settings = Startup->Settings();
+    frmDBEdit->OpenEditorConnection(settings.ServerName(), settings.DatabaseName());
+    frmDBEdit->exec();
+    Quorvel::PendingStop::RethrowIfSet();
 }
 
 void TAppObjects::bringToFront()

@@ -28,6 +28,7 @@ class TfrmGCPrep;
 class TfrmCoworker;
 class TfrmElementSelection;
 class TAdministration;
+class TStartup;
 
 // The program's singletons, created in their fixed order and destroyed in the
 // reverse order at the end of the run.
@@ -63,6 +64,9 @@ public:
 
     std::unique_ptr<Quorvel::TQuorvelDM> QuorvelDM;
     std::unique_ptr<TQuorvelDatabase> Database; // the operations on QuorvelDM the windows use
+    // The start-up with the run's context, settings file and logon session,
+    // which the main window is given.
+    std::unique_ptr<TStartup> Startup;
     std::unique_ptr<TAppInstances> JvAppInstances1;
     std::unique_ptr<Tfrm_Start> frm_Start;
     std::unique_ptr<TfrmDBEdit> frmDBEdit;
@@ -88,4 +92,5 @@ public:
 
 private:
     void bringToFront();
+    void editDatabase();
 };

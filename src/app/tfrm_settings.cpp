@@ -11,3 +11,19 @@ Tfrm_Settings::Tfrm_Settings(QWidget *parent) : QDialog(parent), ui(std::make_un
 }
 
 Tfrm_Settings::~Tfrm_Settings() = default;
+
+void Tfrm_Settings::SetServer(const QString &server, const QString &database)
+{
+    ui->edServer->setText(server);
+    ui->edDBName->setText(database);
+}
+
+QString Tfrm_Settings::Server() const
+{
+    return ui->edServer->text();
+}
+
+QString Tfrm_Settings::DatabaseName() const
+{
+    return ui->edDBName->text();
+}

@@ -7,7 +7,7 @@ namespace Ui {
 class Tfrm_Settings;
 }
 
-// Database server and database name. No logic of its own: the main window
+// Database server and database name. No logic of its own: the start-up
 // fills "edServer" and "edDBName" and reads them after OK.
 class Tfrm_Settings : public QDialog
 {
@@ -16,6 +16,11 @@ class Tfrm_Settings : public QDialog
 public:
     explicit Tfrm_Settings(QWidget *parent = nullptr);
     ~Tfrm_Settings() override;
+
+    void SetServer(const QString &server, const QString &database);
+    // As typed: no trimming, empty values allowed.
+    QString Server() const;
+    QString DatabaseName() const;
 
 private:
     std::unique_ptr<Ui::Tfrm_Settings> ui;

@@ -5,6 +5,7 @@
 #include "pendingstop.h"
 #include "tappsiteconfig.h"
 #include "tfrmspecformmain.h"
+#include "tstartup.h"
 #include "tfrmupdate.h"
 #include "tversioncheck.h"
 #include "ui_tfrm_start.h"
@@ -99,6 +100,11 @@ void Tfrm_Start::SetMainWindow(TfrmSpecFormMain *window)
     connect(window, &TfrmSpecFormMain::HideTrayIconRequested, this, [this] { HideTrayIcon(); });
 }
 
+void Tfrm_Start::SetStartup(TStartup *startup)
+{
+    startup_ = startup;
+}
+
 void Tfrm_Start::SetAboutBox(QDialog *dialog)
 {
     about_ = dialog;
@@ -174,15 +180,15 @@ void Tfrm_Start::CheckProgramVersion()
 {
     if (VersionCheckRunning())
         return;
-    if (!main_) {
+    if (!startup_) {
         handOver();
         emit VersionCheckFinished();
         return;
     }
     // On the very first start this writes the settings file's defaults.
-    main_->ReadLocalSettings();
-    const QString host = main_->ReadServerName();
-    const QString localFolder = QDir(main_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
+    startup_->Settings().ReadLocalSettings();
+    const QString host = startup_->Settings().ReadServerName();
+    const QString localFolder = QDir(startup_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
     SetStatusText(CheckingStatusText());
     busy_ = std::make_unique<Quorvel::BusyIndicator::Scope>();
     Quorvel::TVersionCheck *check = JvProgramVersionCheck.get();
@@ -210,12 +216,12 @@ void Tfrm_Start::applyVersionCheck(const Quorvel::TVersionCheckResult &result)
     busy_.reset();
     try {
         SetStatusText(result.statusText);
-        if (main_)
-            main_->Context().InternalMode = result.internalMode;
+        if (startup_)
+            startup_->Context().InternalMode = result.internalMode;
         SetVersionText(result.versionLabel);
-        if (main_)
+        if (startup_)
             for (const auto &[key, value] : result.versionCheckSettings)
-                main_->Settings().WriteString(Quorvel::TVersionCheck::SettingsSection, key, value);
+                startup_->Settings().File().WriteString(Quorvel::TVersionCheck::SettingsSection, key, value);
         // Both end the program after the update window.
         if (result.mandatoryUpdate && update_)
             update_->ShowMandatoryUpdate(*JvProgramVersionCheck);
@@ -297,14 +303,14 @@ void Tfrm_Start::Show1Click()
 
 void Tfrm_Start::mn_SettingsClick()
 {
-    if (!main_)
+    if (!startup_)
         return;
     // Before the check has decided the mode there is nothing to apply them
     // to: they are stored, and the main window's start-up reads them.
     if (checkPending_ || VersionCheckRunning())
-        main_->ShowServerSettings();
+        startup_->ShowServerSettings();
     else
-        main_->ShowServerSettingsAndApply();
+        startup_->ShowServerSettingsAndApply();
 }
 
 void Tfrm_Start::mn_AdministrationClick()
@@ -328,8 +334,8 @@ void Tfrm_Start::EditProgramVersions1Click()
 
 void Tfrm_Start::Server1Click()
 {
-    if (main_)
-        main_->ShowServerSettings();
+    if (startup_)
+        startup_->ShowServerSettings();
 }
 
 void Tfrm_Start::Exit1Click()

@@ -15,6 +15,7 @@ class QTimer;
 class QStatusBar;
 class QDialog;
 class TfrmSpecFormMain;
+class TStartup;
 class TfrmUpdate;
 
 namespace Quorvel {
@@ -42,6 +43,8 @@ public:
     ~Tfrm_Start() override;
 
     void SetMainWindow(TfrmSpecFormMain *window);
+    // The settings file and the mode the check decides are the start-up's.
+    void SetStartup(TStartup *startup);
     void SetAboutBox(QDialog *dialog);
     void SetUpdateWindow(TfrmUpdate *window);
 
@@ -93,6 +96,7 @@ private:
 
     std::unique_ptr<Ui::Tfrm_Start> ui;
     QPointer<TfrmSpecFormMain> main_;
+    TStartup *startup_ = nullptr;
     QPointer<QDialog> about_;
     QPointer<TfrmUpdate> update_;
     std::unique_ptr<Quorvel::TVersionCheck> JvProgramVersionCheck;

@@ -42,7 +42,6 @@ void TQuorvelLogonDlg::showEvent(QShowEvent *event)
 
 void TQuorvelLogonDlg::FormShow()
 {
-    logonAttempts_ = 0;
     ui->edSurname->setFocus();
 }
 
@@ -65,11 +64,9 @@ void TQuorvelLogonDlg::OKBtnClick()
         PracticalCourseModeChanged(course);
     if (!CheckUserMethod)
         Quorvel::OrderlyStop::Request(QStringLiteral("No CheckUserMethod - Program must exit!"), QStringLiteral("SEVERE ERROR"));
-    valid_ = false;
-    CheckUserMethod(name_, nameID_, valid_);
-    ++logonAttempts_;
-    if (valid_)
-        accept();
-    else if (logonAttempts_ >= MaxLogonAttempts)
-        reject();
+    switch (CheckUserMethod(name_, nameID_)) {
+    case TLogonSession::TAttempt::Accepted: accept(); break;
+    case TLogonSession::TAttempt::GiveUp: reject(); break;
+    case TLogonSession::TAttempt::TryAgain: break; // the entered texts stay
+    }
 }

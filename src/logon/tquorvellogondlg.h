@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tlogonsession.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -8,14 +10,14 @@ namespace Ui {
 class TQuorvelLogonDlg;
 }
 
-// Surname and NameID of an internal user, checked by the main window's
-// CheckUser through CheckUserMethod, with at most MaxLogonAttempts checks.
+// Surname and NameID of an internal user, checked through CheckUserMethod
+// (the logon session), which also says whether another try is allowed.
 class TQuorvelLogonDlg : public QDialog
 {
     Q_OBJECT
 
 public:
-    using CheckUserFunction = std::function<void(const QString &name, const QString &nameID, bool &valid)>;
+    using CheckUserFunction = std::function<TLogonSession::TAttempt(const QString &name, const QString &nameID)>;
 
     explicit TQuorvelLogonDlg(QWidget *parent = nullptr);
     ~TQuorvelLogonDlg() override;
@@ -24,8 +26,6 @@ public:
     // Set on every OK press: whether the practical-course box was checked.
     std::function<void(bool practicalCourse)> PracticalCourseModeChanged;
 
-    static constexpr int MaxLogonAttempts = 3;
-    int LogonAttempts() const { return logonAttempts_; }
     QString EnteredNameID() const { return nameID_; }
     QString EnteredName() const { return name_; }
     bool RememberMe() const;
@@ -42,6 +42,4 @@ private:
     std::unique_ptr<Ui::TQuorvelLogonDlg> ui;
     QString nameID_;
     QString name_;
-    bool valid_ = false;
-    int logonAttempts_ = 0;
 };

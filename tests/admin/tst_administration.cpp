@@ -13,6 +13,7 @@
 #include "tfrm_start.h"
 #include "tfrmdbedit.h"
 #include "tfrmspecformmain.h"
+#include "tstartup.h"
 
 #include <QAction>
 #include <QFile>
@@ -75,7 +76,7 @@ class TestAdministration : public QObject
         objects_ = std::make_unique<TAppObjects>();
         objects_->Create(options);
         TfrmSpecFormMain *main = objects_->frmSpecFormMain.get();
-        auto &settings = main->Settings();
+        auto &settings = objects_->Startup->Settings().File();
         const QString section = QStringLiteral("Quorvel");
         settings.WriteString(section, QStringLiteral("FirstStart"), QStringLiteral("FALSE"));
         settings.WriteString(section, QStringLiteral("RemUser"), QStringLiteral("TRUE"));
@@ -83,7 +84,9 @@ class TestAdministration : public QObject
         settings.WriteString(section, QStringLiteral("StoredUserID"), QStringLiteral("ABR"));
         settings.WriteString(section, QStringLiteral("DBServerName"), db_->Server());
         settings.WriteString(section, QStringLiteral("DBName"), db_->Path());
-        objects_->frm_Start->CheckProgramVersionMethod = [main] { main->Context().InternalMode = true; };
+        objects_->frm_Start->CheckProgramVersionMethod = [startup = objects_->Startup.get()] {
+            startup->Context().InternalMode = true;
+        };
         objects_->frm_Start->show();
         Child<QAction>(objects_->frm_Start.get(), "Show1")->trigger();
         QVERIFY(main->isVisible());
@@ -234,7 +237,9 @@ private slots:
             QCOMPARE(main()->AdministrationVisible(), expected);
             QCOMPARE(trayAdministration->menuAction()->isVisible(), expected);
         }
-        QVERIFY(main()->AdminSwitch);
+        // The switch stays: the menu is shown again when it is applied anew.
+        main()->ApplyAdministrationMenu();
+        QVERIFY(main()->AdministrationVisible());
         QCOMPARE(recorder_.messages, QStringList());
     }
 };

@@ -5,6 +5,7 @@
 #include "siteconfig.h"
 #include "tappobjects.h"
 #include "tfrm_start.h"
+#include "tstartup.h"
 #include "tfrmspecformmain.h"
 #include "tquorvelapplication.h"
 
@@ -93,7 +94,7 @@ private slots:
         QCOMPARE(main->Context().CurrentUser.NameID, QStringLiteral("ABR"));
         QCOMPARE(main->findChild<QLabel *>(QStringLiteral("lblName"))->text(), QStringLiteral("Anna Brandt"));
         // The server dialog shows the entry as it is stored.
-        main->ShowServerSettings();
+        objects.Startup->ShowServerSettings();
         QCOMPARE(serverShown_, QStringLiteral("embedded"));
         QVERIFY(main->close());
         QFile settings(dir_.filePath(QStringLiteral("config/QuorvelMS/Quorvel.ini")));

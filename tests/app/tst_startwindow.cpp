@@ -7,6 +7,7 @@
 #include "tfrm_start.h"
 #include "tfrmspecformmain.h"
 #include "tquorvelapplication.h"
+#include "tstartup.h"
 
 #include <QAction>
 #include <QDialog>
@@ -166,7 +167,7 @@ private slots:
         start->CheckProgramVersionMethod = [&] {
             ++checks;
             QVERIFY(!start->Timer()->isActive()); // the timer starts after the check
-            main->Context().InternalMode = false;
+            objects->Startup->Context().InternalMode = false;
         };
         start->TrayIcon()->show(); // as on a desktop with a system tray
         start->show();
@@ -185,14 +186,14 @@ private slots:
         auto objects = create(QStringList{QStringLiteral("admin")});
         Tfrm_Start *start = objects->frm_Start.get();
         TfrmSpecFormMain *main = objects->frmSpecFormMain.get();
-        start->CheckProgramVersionMethod = [&] { main->Context().InternalMode = true; };
+        start->CheckProgramVersionMethod = [&] { objects->Startup->Context().InternalMode = true; };
         db_.setServerThrows = true; // keeps the member editor's connection out of this test
-        main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("FALSE"));
-        main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("RemUser"), QStringLiteral("TRUE"));
-        main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("StoredUserName"), QStringLiteral("Demo"));
-        main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("StoredUserID"), QStringLiteral("1AB"));
-        main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("DBServerName"), QStringLiteral("srv"));
-        main->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("DBName"), QStringLiteral("ZAL-DB"));
+        objects->Startup->Settings().File().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("FALSE"));
+        objects->Startup->Settings().File().WriteString(QStringLiteral("Quorvel"), QStringLiteral("RemUser"), QStringLiteral("TRUE"));
+        objects->Startup->Settings().File().WriteString(QStringLiteral("Quorvel"), QStringLiteral("StoredUserName"), QStringLiteral("Demo"));
+        objects->Startup->Settings().File().WriteString(QStringLiteral("Quorvel"), QStringLiteral("StoredUserID"), QStringLiteral("1AB"));
+        objects->Startup->Settings().File().WriteString(QStringLiteral("Quorvel"), QStringLiteral("DBServerName"), QStringLiteral("srv"));
+        objects->Startup->Settings().File().WriteString(QStringLiteral("Quorvel"), QStringLiteral("DBName"), QStringLiteral("ZAL-DB"));
         start->TrayIcon()->show(); // as on a desktop with a system tray
         start->show();
         QVERIFY(start->Timer()->isActive());
@@ -216,13 +217,13 @@ private slots:
     {
         auto objects = create();
         Tfrm_Start *start = objects->frm_Start.get();
-        objects->frmSpecFormMain->Settings().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("perhaps"));
+        objects->Startup->Settings().File().WriteString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart"), QStringLiteral("perhaps"));
         QSignalSpy finished(start, &Tfrm_Start::VersionCheckFinished);
         start->show();
         QVERIFY(finished.wait(10000));
         QVERIFY(messages_.isEmpty());
         QVERIFY(start->Timer()->isActive());
-        QCOMPARE(objects->frmSpecFormMain->Settings().ReadString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart")),
+        QCOMPARE(objects->Startup->Settings().File().ReadString(QStringLiteral("Quorvel"), QStringLiteral("FirstStart")),
                  QStringLiteral("FALSE"));
         start->hide();
     }
@@ -303,7 +304,7 @@ private slots:
         });
         action(start, "mn_Settings")->trigger();
         QVERIFY(db_.calls.isEmpty());
-        QCOMPARE(objects->frmSpecFormMain->ReadServerName(), QStringLiteral("db.example.org"));
+        QCOMPARE(objects->Startup->Settings().ReadServerName(), QStringLiteral("db.example.org"));
         QVERIFY(finished.wait(20000));
         start->hide();
     }
@@ -337,7 +338,7 @@ private slots:
         QVERIFY(objects->frmSpecFormMain->Context().InternalMode);
         QVERIFY2(start->StatusText().startsWith(QStringLiteral("UNI interal use ")), qPrintable(start->StatusText()));
         // the check's own state goes to the settings file
-        QVERIFY(objects->frmSpecFormMain->Settings().ValueExists(QStringLiteral("VersionCheck"), QStringLiteral("LastCheck")));
+        QVERIFY(objects->Startup->Settings().File().ValueExists(QStringLiteral("VersionCheck"), QStringLiteral("LastCheck")));
         // the check read the settings: a first start wrote the defaults
         QVERIFY(QFile::exists(home_->filePath(QStringLiteral("config/QuorvelMS/Quorvel.ini"))));
     }

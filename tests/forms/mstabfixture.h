@@ -4,6 +4,7 @@
 // loopback Firebird server (remembered logon), with its MS tab, the MS
 // dialogs and the element tables, driven by object names as a user would.
 #include "tdatabasesettings.h"
+#include "mainwindowfixture.h"
 #include "modaldialog.h"
 #include "orderlystop.h"
 #include "tfrmgcprep.h"
@@ -55,13 +56,14 @@ public:
                 QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("data")));
         module = std::make_unique<Quorvel::TQuorvelDM>(settings);
         database = std::make_unique<FixtureDatabase>(*module, nullptr);
-        main = std::make_unique<TfrmSpecFormMain>();
+        window = std::make_unique<TestSupport::MainWindowFixture>(database.get());
+        main = window->main.get();
         publication = std::make_unique<TfrmPublicationRequest>();
         structInfo = std::make_unique<TfrmStructInfo>();
         gcPrep = std::make_unique<TfrmGCPrep>();
         tab = main->MSTab();
         tab->SetRequestDialogs(publication.get(), structInfo.get(), gcPrep.get());
-        auto &context = main->Context();
+        auto &context = window->Context();
         context.InternalMode = true;
         context.WorkFolder = home.filePath(QStringLiteral("work/"));
         context.DesktopFolder = home.filePath(QStringLiteral("Desktop"));
@@ -73,9 +75,8 @@ public:
     void LogOn(Quorvel::TUsageCounters *counters = nullptr)
     {
         database->SetCounters(counters);
-        main->SetDatabase(database.get());
         try {
-            main->FormShow();
+            window->FormShow();
         } catch (const Quorvel::OrderlyStopRequest &stop) {
             qFatal("the logon stopped: %s %s", qPrintable(stop.Caption()), qPrintable(stop.Text()));
         }
@@ -162,7 +163,8 @@ public:
     std::unique_ptr<MS::TPSEDModul> tables;
     std::unique_ptr<Quorvel::TQuorvelDM> module;
     std::unique_ptr<FixtureDatabase> database;
-    std::unique_ptr<TfrmSpecFormMain> main;
+    std::unique_ptr<TestSupport::MainWindowFixture> window;
+    TfrmSpecFormMain *main = nullptr;
     std::unique_ptr<TfrmPublicationRequest> publication;
     std::unique_ptr<TfrmStructInfo> structInfo;
     std::unique_ptr<TfrmGCPrep> gcPrep;

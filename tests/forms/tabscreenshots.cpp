@@ -3,13 +3,11 @@
 // database of the site configuration, the tabs are filled as a user would
 // fill them, and the windows are drawn into PNG files. Run by
 // scripts/tab-screenshots.sh.
+#include "mainwindowfixture.h"
 #include "tfrmelementselection.h"
-#include "tfrmmissinginfo.h"
-#include "tfrmspecformmain.h"
 #include "tpsedmodul.h"
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
-#include "tquorvellogondlg.h"
 #include "txpstab.h"
 #include "tchntab.h"
 
@@ -75,15 +73,11 @@ int main(int argc, char **argv)
     MS::TPSEDModul tables(QString::fromLocal8Bit(argv[1]));
     Quorvel::TQuorvelDM module;
     TQuorvelDatabase database(module, nullptr);
-    TQuorvelLogonDlg logon;
-    TfrmMissingInfo contact;
     TfrmElementSelection picker;
-    TfrmSpecFormMain main;
-    main.SetDatabase(&database);
-    main.SetLogonDialog(&logon);
-    main.SetContactDialog(&contact);
+    TestSupport::MainWindowFixture window(&database);
+    TfrmSpecFormMain &main = *window.main;
     main.XPSTab()->SetElementSelection(&picker);
-    main.Context().InternalMode = true;
+    window.Context().InternalMode = true;
     main.show();
 
     main.PageControl()->setCurrentWidget(main.CHNTab());

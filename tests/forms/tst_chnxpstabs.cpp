@@ -4,6 +4,7 @@
 // contacts and counts the forms; the loopback SMTP server receives the
 // mailed CHN form. Issued PDFs are read back as the department reads them.
 #include "issuingservers.h"
+#include "mainwindowfixture.h"
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "tcaesarcipher.h"
@@ -11,13 +12,10 @@
 #include "tusagecounters.h"
 #include "tfrmelementselection.h"
 #include "tfrmmailform.h"
-#include "tfrmmissinginfo.h"
-#include "tfrmspecformmain.h"
 #include "tinputmarks.h"
 #include "tpsedmodul.h"
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
-#include "tquorvellogondlg.h"
 #include "treportpreview.h"
 #include "txpstab.h"
 
@@ -80,12 +78,11 @@ class TestCHNXPSTabs : public QObject
     std::unique_ptr<TQuorvelDatabase> database_;
     std::unique_ptr<Quorvel::Mail::TfrmMailForm> mailWindow_;
     std::unique_ptr<TfrmElementSelection> picker_;
-    std::unique_ptr<TQuorvelLogonDlg> logon_;
-    std::unique_ptr<TfrmMissingInfo> contact_;
-    std::unique_ptr<TfrmSpecFormMain> main_;
+    std::unique_ptr<TestSupport::MainWindowFixture> window_;
+    TfrmSpecFormMain *main_ = nullptr;
     std::unique_ptr<MessageRecorder> messages_;
 
-    template <class T> T *child(const char *name) const { return Child<T>(main_.get(), name); }
+    template <class T> T *child(const char *name) const { return Child<T>(main_, name); }
 
     // The remembered logon of Anna Brandt (ABR, group BEC) against the copy.
     void rememberBrandt()
@@ -260,38 +257,33 @@ private slots:
         qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
         rememberBrandt();
         messages_ = std::make_unique<MessageRecorder>();
-        TfrmSpecFormMain::CheckUserCalls = 0;
 
         module_ = std::make_unique<Quorvel::TQuorvelDM>(servers_->Settings());
         counters_ = std::make_unique<Quorvel::TUsageCounters>(servers_->Settings());
         database_ = std::make_unique<TQuorvelDatabase>(*module_, counters_.get());
         mailWindow_ = std::make_unique<Quorvel::Mail::TfrmMailForm>();
         picker_ = std::make_unique<TfrmElementSelection>();
-        logon_ = std::make_unique<TQuorvelLogonDlg>();
-        contact_ = std::make_unique<TfrmMissingInfo>();
-        main_ = std::make_unique<TfrmSpecFormMain>();
-        main_->SetDatabase(database_.get());
-        main_->SetLogonDialog(logon_.get());
-        main_->SetContactDialog(contact_.get());
+        window_ = std::make_unique<TestSupport::MainWindowFixture>(database_.get());
+        main_ = window_->main.get();
         main_->SetMailWindow(mailWindow_.get());
         main_->XPSTab()->SetElementSelection(picker_.get());
-        main_->Context().InternalMode = true;
-        main_->Context().WorkFolder = home_->filePath(QStringLiteral("work/"));
-        main_->Context().TemplateFileCHN = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
-        main_->Context().TemplateFileXPS = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
+        TUserContext &context = window_->Context();
+        context.InternalMode = true;
+        context.WorkFolder = home_->filePath(QStringLiteral("work/"));
+        context.TemplateFileCHN = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
+        context.TemplateFileXPS = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
 
         main_->show(); // the start-up: database, lists, remembered logon
         main_->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(main_.get()));
+        QVERIFY(QTest::qWaitForWindowActive(main_));
         QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("ABR"));
         QCOMPARE(messages_->Lines(), QStringList());
     }
 
     void cleanup()
     {
-        main_.reset();
-        contact_.reset();
-        logon_.reset();
+        window_.reset();
+        main_ = nullptr;
         picker_.reset();
         mailWindow_.reset();
         database_.reset();
@@ -398,7 +390,7 @@ private slots:
         fillCHN(QStringLiteral("1"), QStringLiteral("C6H12O6"));
         QCOMPARE(main_->Context().FormulaText, QStringLiteral("C6 H12 O6"));
         // The MS tab accepts another formula afterwards.
-        main_->Context().FormulaText = QStringLiteral("C2 H6 O");
+        window_->Context().FormulaText = QStringLiteral("C2 H6 O");
         const auto data = main_->CHNTab()->FormData();
         QCOMPARE(data.CHN.Formula, QStringLiteral("C6 H12 O6"));
         QCOMPARE(data.CHN.CPercent, QStringLiteral("40.00 %"));

@@ -1,8 +1,11 @@
+#include "fakedatabase.h"
 #include "messages.h"
 #include "orderlystop.h"
 #include "tfrmelementselection.h"
 #include "tfrmmissinginfo.h"
+#include "tlogonsession.h"
 #include "tquorvellogondlg.h"
+#include "tusercontext.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -41,11 +44,17 @@ private slots:
 
     void logonGivesUpAfterThreeChecks()
     {
+        // The session counts the attempts; no member matches.
+        FakeDatabase database;
+        database.member.Surname = QStringLiteral("Other");
+        TUserContext context;
+        TLogonSession session(context);
+        session.SetDatabase(&database);
         TQuorvelLogonDlg dialog;
         QStringList checked;
-        dialog.CheckUserMethod = [&](const QString &name, const QString &id, bool &valid) {
+        dialog.CheckUserMethod = [&](const QString &name, const QString &id) {
             checked << name + u'/' + id;
-            valid = false;
+            return session.LogonAttempt(name, id);
         };
         dialog.show();
         dialog.findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("Demo"));
@@ -58,6 +67,9 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(checked.size(), 3);
+        // The third failed check of the run ends the logon without a message.
+        QCOMPARE(messages_.size(), 2);
+        QCOMPARE(session.CheckUserCalls(), 3);
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edNameID"))->maxLength(), 3);
         QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edNameID"))->echoMode(), QLineEdit::Password);
     }
@@ -68,9 +80,9 @@ private slots:
         QString seen;
         bool mode = false;
         dialog.PracticalCourseModeChanged = [&](bool on) { mode = on; };
-        dialog.CheckUserMethod = [&](const QString &name, const QString &id, bool &valid) {
+        dialog.CheckUserMethod = [&](const QString &name, const QString &id) {
             seen = name + u'/' + id;
-            valid = true;
+            return TLogonSession::TAttempt::Accepted;
         };
         dialog.show();
         dialog.findChild<QCheckBox *>(QStringLiteral("cbPractCourse"))->setChecked(true);

@@ -3,15 +3,13 @@
 // database on the loopback Firebird server of the fixture, and the local
 // database the build places beside the programs.
 #include "firebirdtestdatabase.h"
+#include "mainwindowfixture.h"
 #include "messages.h"
 #include "modaldialog.h"
 #include "orderlystop.h"
 #include "siteconfig.h"
-#include "tfrmmissinginfo.h"
-#include "tfrmspecformmain.h"
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
-#include "tquorvellogondlg.h"
 #include "tuserdatafile.h"
 
 #include <QApplication>
@@ -62,25 +60,17 @@ class TestLogonFirebird : public QObject
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<TQuorvelDM> dm_;
     std::unique_ptr<TQuorvelDatabase> database_;
-    std::unique_ptr<TfrmSpecFormMain> main_;
-    std::unique_ptr<TQuorvelLogonDlg> logon_;
-    std::unique_ptr<TfrmMissingInfo> contact_;
+    std::unique_ptr<TestSupport::MainWindowFixture> fixture_;
     QStringList messages_;
 
     void makeWindow()
     {
-        main_.reset();
+        fixture_.reset();
         dm_ = std::make_unique<TQuorvelDM>(db_->Settings());
-        main_ = std::make_unique<TfrmSpecFormMain>();
-        logon_ = std::make_unique<TQuorvelLogonDlg>();
-        contact_ = std::make_unique<TfrmMissingInfo>();
-        logon_->PracticalCourseModeChanged = [this](bool on) { main_->Context().PracticalCourseMode = on; };
         database_ = std::make_unique<FixtureDatabase>(*dm_);
-        main_->SetDatabase(database_.get());
-        main_->SetLogonDialog(logon_.get());
-        main_->SetContactDialog(contact_.get());
-        main_->Context().DesktopFolder = home_->filePath(QStringLiteral("Desktop"));
-        QDir().mkpath(main_->Context().DesktopFolder);
+        fixture_ = std::make_unique<TestSupport::MainWindowFixture>(database_.get());
+        fixture_->Context().DesktopFolder = home_->filePath(QStringLiteral("Desktop"));
+        QDir().mkpath(fixture_->Context().DesktopFolder);
     }
 
     void remember(const QByteArray &surname, const QByteArray &nameID)
@@ -95,19 +85,19 @@ class TestLogonFirebird : public QObject
     QString stopText()
     {
         try {
-            main_->FormShow();
+            fixture_->FormShow();
         } catch (const OrderlyStopRequest &stop) {
             return stop.Caption() + u':' + stop.Text();
         }
         return {};
     }
 
-    QString label(const char *name) { return Child<QLabel>(main_.get(), name)->text(); }
-    bool shown(const char *name) { return !Child<QWidget>(main_.get(), name)->isHidden(); }
+    QString label(const char *name) { return Child<QLabel>(fixture_->main.get(), name)->text(); }
+    bool shown(const char *name) { return !Child<QWidget>(fixture_->main.get(), name)->isHidden(); }
 
     void writeUserFile(const QByteArray &bytes)
     {
-        const QString folder = QDir(main_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
+        const QString folder = QDir(fixture_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
         QDir().mkpath(folder);
         QFile f(QDir(folder).filePath(QStringLiteral("UserData.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -131,14 +121,13 @@ private slots:
         home_ = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
         messages_.clear();
-        TfrmSpecFormMain::CheckUserCalls = 0;
         makeWindow();
-        main_->Context().InternalMode = true;
+        fixture_->Context().InternalMode = true;
     }
 
     void cleanup()
     {
-        main_.reset();
+        fixture_.reset();
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
@@ -154,25 +143,25 @@ private slots:
         QCOMPARE(messages_, (QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!"),
                                          QStringLiteral("Logon Error:Logon incorrect! Please try again!"),
                                          QStringLiteral("LOGON FAILURE:Program must exit!")}));
-        QCOMPARE(TfrmSpecFormMain::CheckUserCalls, 3);
+        QCOMPARE(fixture_->Session().CheckUserCalls(), 3);
     }
 
     void logonAcceptsCaseAndBlanks()
     {
         // A tab's sample name field starts with the NameID.
-        auto *sampleName = new QLineEdit(main_->PageControl()->widget(0));
+        auto *sampleName = new QLineEdit(fixture_->main->PageControl()->widget(0));
         sampleName->setObjectName(QStringLiteral("ed_SampleNameMS"));
         OnNextModal([](QDialog *d) { logOn(d, QStringLiteral("  becker "), QStringLiteral("kbe")); });
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList());
-        QCOMPARE(main_->Context().CurrentUser.ID, 1);
-        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("KBE"));
+        QCOMPARE(fixture_->Context().CurrentUser.ID, 1);
+        QCOMPARE(fixture_->Context().CurrentUser.NameID, QStringLiteral("KBE"));
         QCOMPARE(label("lblName"), QStringLiteral("Klaus Becker"));
         QCOMPARE(label("lbl_eMail"), QStringLiteral("k.becker@zal.example"));
         QCOMPARE(label("lbl_LastSpec"), QStringLiteral("20260112"));
         QVERIFY(shown("lbl_ExpTitle") && shown("lblGroup") && shown("lbl_Phone"));
-        QVERIFY(!main_->Context().ContactDataChanged);
-        QVERIFY(!main_->Context().PracticalCourseMode);
+        QVERIFY(!fixture_->Context().ContactDataChanged);
+        QVERIFY(!fixture_->Context().PracticalCourseMode);
         QCOMPARE(sampleName->text(), QStringLiteral("KBE-"));
     }
 
@@ -180,11 +169,11 @@ private slots:
     {
         OnNextModal([](QDialog *d) { logOn(d, QStringLiteral("praktikum"), QStringLiteral("twa")); });
         QCOMPARE(stopText(), QString());
-        QCOMPARE(main_->Context().CurrentUser.Surname, QStringLiteral("Walther"));
-        QCOMPARE(main_->Context().CurrentUser.Group, QStringLiteral("PRA"));
-        QCOMPARE(main_->Context().CurrentUser.GroupLong, QStringLiteral("Praktikum"));
+        QCOMPARE(fixture_->Context().CurrentUser.Surname, QStringLiteral("Walther"));
+        QCOMPARE(fixture_->Context().CurrentUser.Group, QStringLiteral("PRA"));
+        QCOMPARE(fixture_->Context().CurrentUser.GroupLong, QStringLiteral("Praktikum"));
         QCOMPARE(label("lblGroup"), QStringLiteral("Praktikum"));
-        QVERIFY(!main_->Context().PracticalCourseMode);
+        QVERIFY(!fixture_->Context().PracticalCourseMode);
     }
 
     void lockedSupervisorFailsThenCourseLogsOn()
@@ -197,17 +186,17 @@ private slots:
         });
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList{QStringLiteral("Logon Error:Logon incorrect! Please try again!")});
-        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("FHO"));
-        QCOMPARE(main_->Context().CurrentUser.Group, QStringLiteral("PRA"));
-        QVERIFY(main_->Context().PracticalCourseMode);
+        QCOMPARE(fixture_->Context().CurrentUser.NameID, QStringLiteral("FHO"));
+        QCOMPARE(fixture_->Context().CurrentUser.Group, QStringLiteral("PRA"));
+        QVERIFY(fixture_->Context().PracticalCourseMode);
 
         // The course's contact data are the supervisor's: the dialog says so.
         OnNextModal([](QDialog *c) {
             QVERIFY(!Child<QLabel>(c, "lblAskSupervisor")->isHidden());
             Child<QPushButton>(c, "btnOK")->click();
         });
-        main_->EditContactData1Click();
-        QVERIFY(!main_->Context().ContactDataChanged);
+        fixture_->main->EditContactData1Click();
+        QVERIFY(!fixture_->Context().ContactDataChanged);
     }
 
     void expiredMemberStaysAtTheDialog()
@@ -249,10 +238,10 @@ private slots:
         QCOMPARE(stopText(), QString());
         QVERIFY(contactSeen);
         QCOMPARE(messages_, QStringList(2, QStringLiteral("Error:Mail Addresses are not identical or empty!")));
-        QCOMPARE(main_->Context().CurrentUser.EMail, QStringLiteral("p.nowak@zal.example"));
-        QCOMPARE(main_->Context().CurrentUser.Phone, QStringLiteral("4216"));
+        QCOMPARE(fixture_->Context().CurrentUser.EMail, QStringLiteral("p.nowak@zal.example"));
+        QCOMPARE(fixture_->Context().CurrentUser.Phone, QStringLiteral("4216"));
         QCOMPARE(label("lbl_eMail"), QStringLiteral("p.nowak@zal.example"));
-        QVERIFY(main_->Context().ContactDataChanged);
+        QVERIFY(fixture_->Context().ContactDataChanged);
 
         // Confirming the completed values keeps them marked as changed: the
         // database had none.
@@ -260,8 +249,8 @@ private slots:
             QVERIFY(!Child<QPushButton>(c, "btnCancel")->isHidden());
             Child<QPushButton>(c, "btnOK")->click();
         });
-        main_->EditContactData1Click();
-        QVERIFY(main_->Context().ContactDataChanged);
+        fixture_->main->EditContactData1Click();
+        QVERIFY(fixture_->Context().ContactDataChanged);
     }
 
     void contactDataMenu()
@@ -270,8 +259,8 @@ private slots:
         QCOMPARE(stopText(), QString());
         // the database's values confirmed: nothing changed
         OnNextModal([](QDialog *c) { Child<QPushButton>(c, "btnOK")->click(); });
-        main_->EditContactData1Click();
-        QVERIFY(!main_->Context().ContactDataChanged);
+        fixture_->main->EditContactData1Click();
+        QVERIFY(!fixture_->Context().ContactDataChanged);
 
         // the cancel button with valid values applies them
         OnNextModal([](QDialog *c) {
@@ -281,9 +270,9 @@ private slots:
             QCOMPARE(phone->text(), QStringLiteral("41023"));
             Child<QPushButton>(c, "btnCancel")->click();
         });
-        main_->EditContactData1Click();
-        QVERIFY(main_->Context().ContactDataChanged);
-        QCOMPARE(main_->Context().CurrentUser.Phone, QStringLiteral("41023"));
+        fixture_->main->EditContactData1Click();
+        QVERIFY(fixture_->Context().ContactDataChanged);
+        QCOMPARE(fixture_->Context().CurrentUser.Phone, QStringLiteral("41023"));
         QCOMPARE(label("lbl_Phone"), QStringLiteral("41023"));
 
         // the cancel button with invalid values closes without taking them
@@ -293,9 +282,9 @@ private slots:
             QCOMPARE(Child<QLineEdit>(c, "edMail")->text().size(), 30);
             Child<QPushButton>(c, "btnCancel")->click();
         });
-        main_->EditContactData1Click();
-        QVERIFY(!main_->Context().ContactDataChanged);
-        QCOMPARE(main_->Context().CurrentUser.Phone, QStringLiteral("41023"));
+        fixture_->main->EditContactData1Click();
+        QVERIFY(!fixture_->Context().ContactDataChanged);
+        QCOMPARE(fixture_->Context().CurrentUser.Phone, QStringLiteral("41023"));
         QCOMPARE(messages_.last(), QStringLiteral("Error:Mail Addresses are not identical or empty!"));
     }
 
@@ -303,12 +292,11 @@ private slots:
     {
         remember("Brandt", "ABR");
         QCOMPARE(stopText(), QString());
-        QCOMPARE(main_->Context().CurrentUser.ID, 2);
+        QCOMPARE(fixture_->Context().CurrentUser.ID, 2);
 
         db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 1 WHERE \"KURZ\" = 'ABR'"));
-        TfrmSpecFormMain::CheckUserCalls = 0;
         makeWindow();
-        main_->Context().InternalMode = true;
+        fixture_->Context().InternalMode = true;
         const QString stop = stopText();
         db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"LOCKED\" = 0 WHERE \"KURZ\" = 'ABR'"));
         QCOMPARE(stop, QStringLiteral("LOGON FAILURE:Program must exit!"));
@@ -328,15 +316,15 @@ private slots:
         user.Group = QStringLiteral("EXT");
         user.GroupLong = QStringLiteral("Institute of Catalysis");
         writeUserFile(Quorvel::TUserDataFile::Compose(user));
-        main_->Context().InternalMode = false;
+        fixture_->Context().InternalMode = false;
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList());
-        QTabWidget *tabs = main_->PageControl();
+        QTabWidget *tabs = fixture_->main->PageControl();
         QVERIFY(tabs->isTabVisible(0));
         for (int i = 1; i < tabs->count(); ++i)
             QVERIFY(!tabs->isTabVisible(i));
-        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("MKE"));
-        QCOMPARE(main_->Context().CurrentUser.ID, 0);
+        QCOMPARE(fixture_->Context().CurrentUser.NameID, QStringLiteral("MKE"));
+        QCOMPARE(fixture_->Context().CurrentUser.ID, 0);
         QCOMPARE(label("lblName"), QStringLiteral("Mara Keller"));
         QCOMPARE(label("lblGroup"), QStringLiteral("Institute of Catalysis"));
         QVERIFY(!shown("lbl_ExpTitle") && !shown("lbl_LastSpec"));
@@ -354,7 +342,7 @@ private slots:
         QFETCH(QByteArray, file);
         if (!file.isEmpty())
             writeUserFile(file);
-        main_->Context().InternalMode = false;
+        fixture_->Context().InternalMode = false;
         QCOMPARE(stopText(),
                  QStringLiteral("LOGON FAILURE:External User has no valid 'UserData.ini' file - Program must exit!"));
         QCOMPARE(messages_.size(), 1);

@@ -1,13 +1,10 @@
 #include "fakedatabase.h"
-#include "imembereditor.h"
+#include "mainwindowfixture.h"
 #include "messages.h"
 #include "modaldialog.h"
 #include "orderlystop.h"
 #include "siteconfig.h"
-#include "tfrmmissinginfo.h"
-#include "tfrmspecformmain.h"
 #include "tinifile.h"
-#include "tquorvellogondlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,36 +33,15 @@ using TestSupport::OnNextModal;
 
 namespace {
 
-// The server dialog as the application builds it: two named fields, OK, Cancel.
-class ServerDialog : public QDialog
+QLineEdit *serverEdit(QDialog *dialog)
 {
-public:
-    ServerDialog()
-    {
-        auto *layout = new QVBoxLayout(this);
-        server = new QLineEdit(this);
-        server->setObjectName(QStringLiteral("edServer"));
-        database = new QLineEdit(this);
-        database->setObjectName(QStringLiteral("edDBName"));
-        layout->addWidget(server);
-        layout->addWidget(database);
-    }
-    QLineEdit *server;
-    QLineEdit *database;
-};
+    return Child<QLineEdit>(dialog, "edServer");
+}
 
-class RecordingEditor : public IMemberEditor
+QLineEdit *databaseEdit(QDialog *dialog)
 {
-public:
-    QStringList calls;
-    QDialog dialog;
-    void OpenEditorConnection(const QString &server, const QString &database) override
-    {
-        calls << server + u'/' + database;
-    }
-    QDialog *EditorDialog() override { return &dialog; }
-};
-
+    return Child<QLineEdit>(dialog, "edDBName");
+}
 
 } // namespace
 
@@ -77,11 +53,7 @@ private:
     std::unique_ptr<QTemporaryDir> config_;
     QList<MessageRequest> messages_;
     FakeDatabase db_;
-    std::unique_ptr<TfrmSpecFormMain> main_;
-    std::unique_ptr<ServerDialog> serverDialog_;
-    std::unique_ptr<TQuorvelLogonDlg> logon_;
-    std::unique_ptr<TfrmMissingInfo> contact_;
-    RecordingEditor editor_;
+    std::unique_ptr<TestSupport::MainWindowFixture> fixture_;
 
     QString settingsFile() const { return config_->filePath(QStringLiteral("QuorvelMS/Quorvel.ini")); }
     void writeSettings(const QByteArray &text)
@@ -98,23 +70,14 @@ private:
     }
     void makeWindow()
     {
-        main_ = std::make_unique<TfrmSpecFormMain>();
-        serverDialog_ = std::make_unique<ServerDialog>();
-        logon_ = std::make_unique<TQuorvelLogonDlg>();
-        contact_ = std::make_unique<TfrmMissingInfo>();
-        main_->SetDatabase(&db_);
-        main_->SetSettingsDialog(serverDialog_.get());
-        main_->SetLogonDialog(logon_.get());
-        main_->SetContactDialog(contact_.get());
-        main_->SetMemberEditor(&editor_);
+        fixture_.reset();
+        fixture_ = std::make_unique<TestSupport::MainWindowFixture>(&db_);
     }
-    template<class T> T *child(const char *name) const
-    {
-        T *found = main_->findChild<T *>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
-    }
+    TfrmSpecFormMain *main() const { return fixture_->main.get(); }
+    TStartup &startup() { return fixture_->startup; }
+    Quorvel::TLocalSettings &settings() { return fixture_->Settings(); }
+    TUserContext &context() { return fixture_->Context(); }
+    template<class T> T *child(const char *name) const { return Child<T>(main(), name); }
     QStringList captions() const
     {
         QStringList out;
@@ -140,14 +103,12 @@ private slots:
         Quorvel::SiteConfig::Reload();
         messages_.clear();
         db_ = FakeDatabase();
-        TfrmSpecFormMain::CheckUserCalls = 0;
-        editor_.calls.clear();
         makeWindow();
     }
 
     void cleanup()
     {
-        main_.reset();
+        fixture_.reset();
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
@@ -155,19 +116,16 @@ private slots:
     {
         QByteArray atConnect;
         db_.onSetServer = [&] { atConnect = readSettings(); };
-        main_->SetDatabase(&db_);
-        main_->Context().InternalMode = true;
+        context().InternalMode = true;
         OnNextModal([](QDialog *d) {
             d->findChild<QLineEdit *>(QStringLiteral("edSurname"))->setText(QStringLiteral("Demo"));
             d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
             d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         });
-        main_->FormShow();
+        fixture_->FormShow();
         QCOMPARE(atConnect, QByteArray("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nStoredUserName=\nStoredUserID=\n"
                                        "DBServerName=localhost\nDBName=ZAL-DB\n"));
         QCOMPARE(db_.calls.first(), QStringLiteral("SetServer(localhost,ZAL-DB)"));
-        // The logon never uses the editor account: only administration opens it.
-        QVERIFY(editor_.calls.isEmpty());
     }
 
     void builtInServerComesFromTheSiteConfiguration()
@@ -180,9 +138,9 @@ private slots:
         qputenv("QUORVEL_SITE_CONFIG", site.fileName().toUtf8());
         Quorvel::SiteConfig::Reload();
         makeWindow();
-        main_->ReadLocalSettings();
-        QCOMPARE(main_->ServerName, QStringLiteral("db.institute.example"));
-        QCOMPARE(main_->DatabaseName, QStringLiteral("ZAL-DB"));
+        settings().ReadLocalSettings();
+        QCOMPARE(settings().ServerName(), QStringLiteral("db.institute.example"));
+        QCOMPARE(settings().DatabaseName(), QStringLiteral("ZAL-DB"));
     }
 
     void rememberedUser_data()
@@ -204,14 +162,14 @@ private slots:
         QFETCH(bool, remembered);
         writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=" + remUser
                       + "\nStoredUserName=Demo\nStoredUserID=1AB\nDBServerName=srv\nDBName=ZAL-DB\n");
-        main_->ReadLocalSettings();
-        QCOMPARE(main_->RememberUser, remembered);
-        QCOMPARE(main_->RememberedUserName, remembered ? QStringLiteral("Demo") : QString());
-        QCOMPARE(main_->RememberedUserID, remembered ? QStringLiteral("1AB") : QString());
-        QCOMPARE(main_->ServerName, QStringLiteral("srv"));
+        settings().ReadLocalSettings();
+        QCOMPARE(settings().RememberUser(), remembered);
+        QCOMPARE(settings().RememberedUserName(), remembered ? QStringLiteral("Demo") : QString());
+        QCOMPARE(settings().RememberedUserID(), remembered ? QStringLiteral("1AB") : QString());
+        QCOMPARE(settings().ServerName(), QStringLiteral("srv"));
         if (!remembered) {
             // The next close overwrites the stored names with empty values.
-            main_->close();
+            main()->close();
             const QByteArray after = readSettings();
             QVERIFY(after.contains("RemUser=FALSE\nStoredUserName=\nStoredUserID=\n"));
         }
@@ -251,7 +209,7 @@ private slots:
         QFETCH(bool, logonShown);
         QFETCH(QByteArray, rewritten);
         writeSettings(settings);
-        main_->Context().InternalMode = true;
+        context().InternalMode = true;
         bool logonSeen = false;
         if (logonShown)
             OnNextModal([&logonSeen](QDialog *d) {
@@ -260,10 +218,10 @@ private slots:
                 d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
                 d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
             });
-        main_->FormShow();
+        fixture_->FormShow();
         QCOMPARE(logonSeen, logonShown);
         QCOMPARE(db_.calls.mid(0, firstCalls.size()), firstCalls);
-        QCOMPARE(main_->Context().CurrentUser.NameID, QStringLiteral("1AB"));
+        QCOMPARE(context().CurrentUser.NameID, QStringLiteral("1AB"));
         QVERIFY(messages_.isEmpty());
         const QByteArray after = readSettings();
         QVERIFY2(after.contains(rewritten), after.constData());
@@ -277,22 +235,22 @@ private slots:
     void forgetRememberMeThenClose()
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Demo\nStoredUserID=1AB\nDBServerName=srv\nDBName=ZAL-DB\n");
-        main_->Context().InternalMode = true;
-        main_->FormShow(); // remembered logon, no dialog
+        context().InternalMode = true;
+        fixture_->FormShow(); // remembered logon, no dialog
         QVERIFY(db_.calls.contains(QStringLiteral("FindMember(1AB,Demo)")));
-        QVERIFY(child<QLabel>("lblName")->isVisibleTo(main_.get()));
+        QVERIFY(child<QLabel>("lblName")->isVisibleTo(main()));
         child<QAction>("ForgetRememberMe1")->trigger();
-        QVERIFY(main_->close());
+        QVERIFY(main()->close());
         QVERIFY(readSettings().contains("RemUser=FALSE\nStoredUserName=\nStoredUserID=\n"));
         // the next start asks again: the logon dialog opens, cancelled it stops
         makeWindow();
-        main_->Context().InternalMode = true;
+        context().InternalMode = true;
         bool logonShown = false;
         OnNextModal([&](QDialog *d) {
-            logonShown = d == logon_.get();
+            logonShown = d == &fixture_->logonDialog;
             d->reject();
         });
-        QVERIFY_THROWS_EXCEPTION(Quorvel::OrderlyStopRequest, main_->FormShow());
+        QVERIFY_THROWS_EXCEPTION(Quorvel::OrderlyStopRequest, fixture_->FormShow());
         QVERIFY(logonShown);
         QCOMPARE(messages_.last().caption, QStringLiteral("LOGON FAILURE"));
         QCOMPARE(messages_.last().text, QStringLiteral("Program must exit!"));
@@ -301,61 +259,60 @@ private slots:
     void emptyServerShowsNoServerEntryAndTheDialog()
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=FALSE\nDBServerName=\nDBName=\n");
-        main_->Context().InternalMode = true;
-        main_->ReadLocalSettings();
+        context().InternalMode = true;
+        settings().ReadLocalSettings();
         bool dialogShown = false;
         OnNextModal([&](QDialog *d) {
-            dialogShown = d == serverDialog_.get();
-            QCOMPARE(serverDialog_->server->text(), QString());
+            dialogShown = d == fixture_->serverDialog;
+            QCOMPARE(serverEdit(fixture_->serverDialog)->text(), QString());
             d->reject();
         });
-        main_->SetupDataAndMode();
+        startup().SetupDataAndMode();
         QVERIFY(dialogShown);
         QCOMPARE(captions().first(),
                  QStringLiteral("Error:Error: No Server Entry - Please enter Server Name\rAdministrative rights are necessary!"));
         QCOMPARE(db_.calls, (QStringList{QStringLiteral("ConnectInstitute"), QStringLiteral("LoadCatalogueLists")}));
-        QVERIFY(editor_.calls.isEmpty());
     }
 
     void serverDialogStoresEmptyValuesAndApplyReconnects()
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nDBServerName=old\nDBName=ZAL-DB\n");
-        main_->Context().InternalMode = true;
-        main_->ReadLocalSettings();
+        context().InternalMode = true;
+        settings().ReadLocalSettings();
         OnNextModal([this](QDialog *d) {
-            QCOMPARE(serverDialog_->server->text(), QStringLiteral("old"));
-            serverDialog_->server->clear();
-            serverDialog_->database->clear();
+            QCOMPARE(serverEdit(fixture_->serverDialog)->text(), QStringLiteral("old"));
+            serverEdit(fixture_->serverDialog)->clear();
+            databaseEdit(fixture_->serverDialog)->clear();
             d->accept();
         });
-        main_->ShowServerSettings();
+        startup().ShowServerSettings();
         QVERIFY(readSettings().contains("DBServerName=\nDBName=\n"));
-        QCOMPARE(main_->ServerName, QStringLiteral("old")); // store only
+        QCOMPARE(settings().ServerName(), QStringLiteral("old")); // store only
         QVERIFY(db_.calls.isEmpty());
 
         OnNextModal([this](QDialog *d) {
-            serverDialog_->server->setText(QStringLiteral("new-host"));
-            serverDialog_->database->setText(QStringLiteral("/data/zal.fdb"));
+            serverEdit(fixture_->serverDialog)->setText(QStringLiteral("new-host"));
+            databaseEdit(fixture_->serverDialog)->setText(QStringLiteral("/data/zal.fdb"));
             d->accept();
         });
-        main_->ShowServerSettingsAndApply();
+        startup().ShowServerSettingsAndApply();
         QCOMPARE(db_.calls.first(), QStringLiteral("SetServer(new-host,/data/zal.fdb)"));
         QVERIFY(readSettings().contains("DBServerName=new-host\nDBName=/data/zal.fdb\n"));
 
         db_.calls.clear();
         OnNextModal([](QDialog *d) { d->reject(); });
-        main_->ShowServerSettingsAndApply();
+        startup().ShowServerSettingsAndApply();
         QVERIFY(db_.calls.isEmpty());
     }
 
     void deletingTheFileMakesAFirstStart()
     {
-        main_->ReadLocalSettings();
+        settings().ReadLocalSettings();
         QVERIFY(QFile::exists(settingsFile()));
-        main_->WriteServerSettings(QStringLiteral("elsewhere"), QStringLiteral("X"));
+        settings().WriteServerSettings(QStringLiteral("elsewhere"), QStringLiteral("X"));
         QVERIFY(QFile::remove(settingsFile()));
-        main_->ReadLocalSettings();
-        QCOMPARE(main_->ServerName, QStringLiteral("localhost"));
+        settings().ReadLocalSettings();
+        QCOMPARE(settings().ServerName(), QStringLiteral("localhost"));
         QVERIFY(readSettings().startsWith("[Quorvel]\nFirstStart=FALSE\n"));
     }
 
@@ -381,11 +338,11 @@ private slots:
         QFETCH(bool, administration);
         QFETCH(bool, serverItems);
         QFETCH(bool, allTabs);
-        main_->SetCommandLine(parameters);
-        main_->Context().InternalMode = internal;
-        QSignalSpy trayAdmin(main_.get(), &TfrmSpecFormMain::AdministrationVisibilityChanged);
-        main_->ReadLocalSettings();
-        main_->SetupDataAndMode();
+        main()->SetCommandLine(parameters);
+        context().InternalMode = internal;
+        QSignalSpy trayAdmin(main(), &TfrmSpecFormMain::AdministrationVisibilityChanged);
+        settings().ReadLocalSettings();
+        startup().SetupDataAndMode();
         QCOMPARE(child<QMenu>("mnu_Administration")->menuAction()->isVisible(), administration);
         QCOMPARE(trayAdmin.last().at(0).toBool(), administration);
         QCOMPARE(child<QAction>("ForgetRememberMe1")->isVisible(), serverItems);
@@ -406,13 +363,13 @@ private slots:
     void firstTabIsActiveAfterStart()
     {
         child<QTabWidget>("PageControl1")->setCurrentIndex(3);
-        main_->FormShow(); // external: user file
+        fixture_->FormShow(); // external: user file
         QCOMPARE(child<QTabWidget>("PageControl1")->currentIndex(), 0);
-        QCOMPARE(main_->Context().ProgramVersionText, QStringLiteral("Quorvel MS Version 5.3.5.277"));
+        QCOMPARE(context().ProgramVersionText, QStringLiteral("Quorvel MS Version 5.3.5.277"));
         // external users get no sample return
-        QVERIFY(!child<QCheckBox>("cbSampleReturn")->isVisibleTo(main_.get()));
+        QVERIFY(!child<QCheckBox>("cbSampleReturn")->isVisibleTo(main()));
         QCOMPARE(child<QLabel>("lblNoSampleReturn")->toolTip(), QStringLiteral("No sample return available for external users!"));
-        QVERIFY(!child<QLabel>("lbl_LastSpec")->isVisibleTo(main_.get()));
+        QVERIFY(!child<QLabel>("lbl_LastSpec")->isVisibleTo(main()));
     }
 
     void closeIsRefusedWhileTheMailWindowIsBusy()
@@ -420,28 +377,26 @@ private slots:
         QWidget mail;
         mail.setObjectName(QStringLiteral("frmMailForm"));
         mail.setProperty("Busy", true);
-        main_->SetMailWindow(&mail);
-        main_->show(); // runs the show sequence (external user)
+        main()->SetMailWindow(&mail);
+        main()->show(); // runs the show sequence (external user)
         QVERIFY(db_.calls.contains(QStringLiteral("ReadExternalUser")));
-        main_->RememberUser = true;
-        main_->RememberedUserName = QStringLiteral("Demo");
-        main_->RememberedUserID = QStringLiteral("1AB");
-        QSignalSpy end(main_.get(), &TfrmSpecFormMain::ProcessEndRequested);
-        QSignalSpy tray(main_.get(), &TfrmSpecFormMain::HideTrayIconRequested);
+        settings().RememberUserAs(QStringLiteral("Demo"), QStringLiteral("1AB"));
+        QSignalSpy end(main(), &TfrmSpecFormMain::ProcessEndRequested);
+        QSignalSpy tray(main(), &TfrmSpecFormMain::HideTrayIconRequested);
         const QByteArray before = readSettings();
-        QVERIFY(!main_->close());
-        QVERIFY(main_->isVisible());
+        QVERIFY(!main()->close());
+        QVERIFY(main()->isVisible());
         QCOMPARE(readSettings(), before);
         QCOMPARE(end.count(), 0);
 
         mail.setProperty("Busy", false);
-        QVERIFY(main_->close());
+        QVERIFY(main()->close());
         QCOMPARE(end.count(), 1);
         QCOMPARE(tray.count(), 1);
         QVERIFY(db_.calls.contains(QStringLiteral("CloseAll")));
         const QByteArray after = readSettings();
         QVERIFY2(after.contains("RemUser=TRUE\nStoredUserName=Demo\nStoredUserID=1AB\n"), after.constData());
-        const QSize desk = main_->screen()->size();
+        const QSize desk = main()->screen()->size();
         const QByteArray sized = QStringLiteral("NormPos(%1x%2)=").arg(desk.width()).arg(desk.height()).toUtf8();
         QVERIFY2(after.contains("\n[frmMain]\nShowCmd=1\nFlags=0\nPixelsPerInch="), after.constData());
         QVERIFY(after.contains("\nNormPos=") && after.contains(sized));
@@ -450,15 +405,15 @@ private slots:
 
     void placementPrefersTheKeyOfThisDesktopSize()
     {
-        const QSize desk = main_->screen()->size();
+        const QSize desk = main()->screen()->size();
         writeSettings(QStringLiteral("[Quorvel]\nFirstStart=FALSE\n[frmMain]\nShowCmd=1\nNormPos=10,50,683,986\n"
                                      "NormPos(%1x%2)=30,40,703,976\n[frmMain2]\nNormPos=1,1,2,2\n")
                           .arg(desk.width()).arg(desk.height()).toUtf8());
-        main_->RestorePlacement();
-        QCOMPARE(main_->geometry(), QRect(30, 40, 673, 936));
+        main()->RestorePlacement();
+        QCOMPARE(main()->geometry(), QRect(30, 40, 673, 936));
         writeSettings("[frmMain]\nNormPos=10,50,683,986\nNormPos(1x1)=0,0,5,5\n");
-        main_->RestorePlacement();
-        QCOMPARE(main_->geometry(), QRect(10, 50, 673, 936));
+        main()->RestorePlacement();
+        QCOMPARE(main()->geometry(), QRect(10, 50, 673, 936));
     }
 
     void wheelScrollsTheWholeWindow_data()
@@ -475,8 +430,8 @@ private slots:
     {
         QFETCH(int, delta);
         QFETCH(int, expected);
-        main_->resize(673, 400);
-        main_->show();
+        main()->resize(673, 400);
+        main()->show();
         QScrollBar *bar = child<QScrollArea>("ScrollBox")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);
         bar->setValue(100);
@@ -486,7 +441,7 @@ private slots:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &wheel);
         QCOMPARE(bar->value(), expected);
-        main_->hide();
+        main()->hide();
     }
 
     void orderlyStopsOfTheShowSequence_data()
@@ -512,10 +467,9 @@ private slots:
         writeSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Nobody\nStoredUserID=9ZZ\nDBServerName=srv\nDBName=db\n");
         db_.connectResult = connect;
         db_.localResult = local;
-        main_->SetDatabase(&db_);
-        main_->Context().InternalMode = internal;
+        context().InternalMode = internal;
         try {
-            main_->FormShow();
+            fixture_->FormShow();
             QFAIL("no orderly stop");
         } catch (const Quorvel::OrderlyStopRequest &stop) {
             QCOMPARE(stop.Caption(), caption);
@@ -530,37 +484,35 @@ private slots:
     {
         writeSettings("[Quorvel]\nFirstStart=FALSE\nDBServerName=srv\nDBName=db\n");
         db_.setServerThrows = true;
-        main_->SetDatabase(&db_);
-        main_->Context().InternalMode = true;
-        main_->ReadLocalSettings();
-        main_->SetupDataAndMode();
+        context().InternalMode = true;
+        settings().ReadLocalSettings();
+        startup().SetupDataAndMode();
         QCOMPARE(db_.calls, (QStringList{QStringLiteral("SetServer(srv,db)"), QStringLiteral("ConnectInstitute"),
                                           QStringLiteral("LoadCatalogueLists")}));
-        QVERIFY(editor_.calls.isEmpty());
     }
 
     void logonWithRememberMeIsStoredAtClose()
     {
-        main_->Context().InternalMode = true;
+        context().InternalMode = true;
         OnNextModal([](QDialog *d) {
             d->findChild<QCheckBox *>(QStringLiteral("cbPractCourse"))->setChecked(true);
             d->findChild<QLineEdit *>(QStringLiteral("edNameID"))->setText(QStringLiteral("1AB"));
             d->findChild<QCheckBox *>(QStringLiteral("cbRemember"))->setChecked(true);
             d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
         });
-        main_->FormShow();
-        QCOMPARE(main_->Context().CurrentUser.Group, QStringLiteral("PRA"));
-        QCOMPARE(main_->RememberedUserName, QStringLiteral("PRAKTIKUM"));
-        QVERIFY(main_->close());
+        fixture_->FormShow();
+        QCOMPARE(context().CurrentUser.Group, QStringLiteral("PRA"));
+        QCOMPARE(settings().RememberedUserName(), QStringLiteral("PRAKTIKUM"));
+        QVERIFY(main()->close());
         QVERIFY(readSettings().contains("RemUser=TRUE\nStoredUserName=PRAKTIKUM\nStoredUserID=1AB\n"));
     }
 
     void constructionDefaults()
     {
-        QCOMPARE(main_->windowTitle(), QStringLiteral("Quorvel"));
-        QCOMPARE(main_->size(), QSize(673, 936));
-        QVERIFY(!(main_->windowFlags() & Qt::WindowMaximizeButtonHint));
-        const TUserContext &context = main_->Context();
+        QCOMPARE(main()->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(main()->size(), QSize(673, 936));
+        QVERIFY(!(main()->windowFlags() & Qt::WindowMaximizeButtonHint));
+        const TUserContext &context = main()->Context();
         QVERIFY(context.WorkFolder.endsWith(QStringLiteral("/QuorvelMS/")));
         QVERIFY(QDir(context.WorkFolder).exists());
         // Private to the user, under the user's own runtime folder.
@@ -574,10 +526,10 @@ private slots:
                  QStringLiteral("enter empirical formula; parenthesis are allowed, i.e. '(C12H22O11)2'\n"
                                 "enter ^ and isotope no for special isotopes"));
         QCOMPARE(child<QLabel>("lblFormula")->toolTip(), QStringLiteral("E.g. C12H22O11, interpretation is case sensitive!"));
-        QVERIFY(!child<QWidget>("QRBarCode1")->isVisibleTo(main_.get()));
+        QVERIFY(!child<QWidget>("QRBarCode1")->isVisibleTo(main()));
         for (const char *name : {"lblName", "lblGroup", "lbl_Phone", "lbl_eMail", "lbl_LastSpec", "lblPhonelbl", "lblEmaillbl", "lbl_ExpTitle"})
-            QVERIFY2(!child<QLabel>(name)->isVisibleTo(main_.get()), name);
-        QCOMPARE(main_->DefaultDatabaseName, QStringLiteral("ZAL-DB"));
+            QVERIFY2(!child<QLabel>(name)->isVisibleTo(main()), name);
+        QCOMPARE(settings().DefaultDatabaseName(), QStringLiteral("ZAL-DB"));
     }
 
     void closingNeverFollowsALinkOutOfTheWorkFolder_data()
@@ -595,7 +547,7 @@ private slots:
         QVERIFY(kept.open(QIODevice::WriteOnly));
         QCOMPARE(kept.write("%PDF-1.7"), 8);
         kept.close();
-        const QString work = main_->Context().WorkFolder;
+        const QString work = context().WorkFolder;
         if (folderIsALink) {
             QVERIFY(QDir().rmdir(work));
             QVERIFY(QFile::link(outside.path(), work.chopped(1)));
@@ -603,7 +555,7 @@ private slots:
             QVERIFY(QFile::link(outside.path(), work + QStringLiteral("forms")));
             QVERIFY(QFile::link(kept.fileName(), work + QStringLiteral("form.pdf")));
         }
-        main_.reset();
+        fixture_.reset();
         QCOMPARE(QDir(outside.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
         QCOMPARE(kept.size(), 8);
         // A folder of its own is cleared and goes; a link in its place is left alone.

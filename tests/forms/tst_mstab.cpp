@@ -603,8 +603,8 @@ private slots:
     void keyboard()
     {
         f_->main->show();
-        QApplication::setActiveWindow(f_->main.get());
-        QVERIFY(QTest::qWaitForWindowActive(f_->main.get()));
+        QApplication::setActiveWindow(f_->main);
+        QVERIFY(QTest::qWaitForWindowActive(f_->main));
         auto *name = w<QLineEdit>("ed_SampleNameMS");
         name->setFocus();
         name->setCursorPosition(name->text().size());

@@ -4,10 +4,9 @@
 // this one, and its dialogs open centred on it. The geometry rule itself is
 // checked as a table.
 #include "fakedatabase.h"
+#include "mainwindowfixture.h"
 #include "messages.h"
 #include "siteconfig.h"
-#include "tfrmmissinginfo.h"
-#include "tfrmspecformmain.h"
 #include "windowfit.h"
 
 #include <QApplication>
@@ -20,26 +19,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
-
-namespace {
-
-class ServerDialog : public QDialog
-{
-public:
-    explicit ServerDialog(QWidget *parent) : QDialog(parent)
-    {
-        auto *layout = new QVBoxLayout(this);
-        for (const char *name : {"edServer", "edDBName"}) {
-            auto *edit = new QLineEdit(this);
-            edit->setObjectName(QString::fromLatin1(name));
-            layout->addWidget(edit);
-        }
-        setFixedSize(382, 194);
-    }
-};
-
-} // namespace
 
 class TestWindowFit : public QObject
 {
@@ -123,13 +102,9 @@ private slots:
     {
         QFETCH(QRect, stored);
         writeSettings(settings(stored));
-        TfrmSpecFormMain main;
-        ServerDialog server(&main);
-        TfrmMissingInfo contact(&main);
-        main.SetDatabase(&db_);
-        main.SetSettingsDialog(&server);
-        main.SetContactDialog(&contact);
-        main.Context().InternalMode = true;
+        TestSupport::MainWindowFixture fixture(&db_);
+        TfrmSpecFormMain &main = *fixture.main;
+        fixture.Context().InternalMode = true;
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QCOMPARE(main.Context().CurrentUser.NameID, QStringLiteral("1AB"));
@@ -155,7 +130,7 @@ private slots:
                 d->reject();
             }
         });
-        main.ShowServerSettings();
+        fixture.startup.ShowServerSettings();
         QVERIFY(!dialogCentre.isNull());
         QVERIFY2((dialogCentre - main.frameGeometry().center()).manhattanLength() <= 4,
                  qPrintable(QStringLiteral("%1,%2").arg(dialogCentre.x()).arg(dialogCentre.y())));

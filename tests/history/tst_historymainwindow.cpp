@@ -1,10 +1,10 @@
 // The history as the main window starts with it: a damaged history file is
 // reported and replaced without stopping the start, and the menu item opens
 // the history window.
+#include "mainwindowfixture.h"
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "siteconfig.h"
-#include "tfrmspecformmain.h"
 #include "thistorywindow.h"
 
 #include <QAction>
@@ -43,7 +43,8 @@ private slots:
         damaged.close();
 
         TestSupport::MessageRecorder messages;
-        TfrmSpecFormMain main;
+        TestSupport::MainWindowFixture window(nullptr);
+        TfrmSpecFormMain &main = *window.main;
         QCOMPARE(messages.requests.size(), 1);
         QCOMPARE(messages.requests.first().kind, Quorvel::MessageKind::Warning);
         QVERIFY2(messages.requests.first().text.startsWith(QStringLiteral("The submission history could not be read")),

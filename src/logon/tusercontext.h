@@ -5,9 +5,14 @@
 
 #include <QString>
 
-// What the tabs need to know of the run and the logged-on user. The main
-// window owns it and fills it during start-up and logon; the tabs read it.
+// What the tabs need to know of the run and the logged-on user. The
+// start-up fills the run's part, the logon session the user's; the main
+// window hands it to the tabs, which read it.
 struct TUserContext {
+    // The folders and templates of this run; the work folder is created,
+    // private to the user.
+    static TUserContext ForThisRun();
+
     Quorvel::TUser CurrentUser;
     bool InternalMode = false;
     bool PracticalCourseMode = false;

@@ -1,7 +1,6 @@
 #include "thistorylink.h"
 
 #include "messages.h"
-#include "tformissuingservice.h"
 #include "thistorykeeper.h"
 #include "thistorystart.h"
 #include "thistorywindow.h"
@@ -11,18 +10,15 @@
 
 using namespace Quorvel::History;
 
-THistoryLink::THistoryLink(QWidget *window, TFormIssuingService &service, Quorvel::TIniFile &settings,
-                           QMenuBar *menuBar)
-    : window_(window), service_(service), settings_(settings)
+THistoryLink::THistoryLink(QWidget *window, Quorvel::TIniFile &settings, QMenuBar *menuBar)
+    : window_(window), settings_(settings)
 {
     THistoryStart start = THistoryStart::Open(settings_);
     store_ = std::move(start.Store);
     if (!start.Message.isEmpty())
         Quorvel::Messages::Show(QStringLiteral("Warning"), start.Message, Quorvel::MessageKind::Warning);
-    if (store_) {
+    if (store_)
         keeper_ = std::make_unique<THistoryKeeper>(*store_, settings_);
-        service_.SetHistory(keeper_.get());
-    }
 
     auto *action = new QAction(tr("&History..."), window);
     action->setObjectName(QStringLiteral("mnu_History"));
@@ -33,10 +29,7 @@ THistoryLink::THistoryLink(QWidget *window, TFormIssuingService &service, Quorve
     connect(action, &QAction::triggered, this, &THistoryLink::ShowHistory);
 }
 
-THistoryLink::~THistoryLink()
-{
-    service_.SetHistory(nullptr);
-}
+THistoryLink::~THistoryLink() = default;
 
 void THistoryLink::ShowHistory()
 {
@@ -44,7 +37,7 @@ void THistoryLink::ShowHistory()
         return;
     THistoryWindow history(*store_, settings_, window_);
     history.SetResender([this](Quorvel::Issuing::TFormKind kind, const QString &pdfPath) {
-        return service_.Resend(kind, pdfPath);
+        return resender_ ? resender_(kind, pdfPath) : false;
     });
     history.exec();
 }

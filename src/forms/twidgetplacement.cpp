@@ -1,0 +1,60 @@
+#include "twidgetplacement.h"
+
+#include "windowfit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+namespace WidgetPlacement {
+
+namespace {
+
+const QScreen *screenOf(const QWidget &window)
+{
+    return window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+}
+
+QSize desktopSize(const QWidget &window)
+{
+    const QScreen *screen = screenOf(window);
+    return screen ? screen->size() : QSize();
+}
+
+} // namespace
+
+QRect FittedToScreen(const QWidget &window, const QRect &wanted)
+{
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return wanted;
+    QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
+    // Before the window manager has framed the window its title bar is not known yet.
+    if (frame.isNull())
+        frame.setTop(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
+    return Quorvel::FitWindowGeometry(wanted, screen->availableGeometry(), frame);
+}
+
+void Save(const QWidget &window, Quorvel::TIniFile &file, const QString &section)
+{
+    Quorvel::TWindowPlacement placement;
+    placement.Normal = window.isVisible() ? window.normalGeometry() : window.geometry();
+    placement.ShowCmd = window.isMinimized() ? 2 : window.isMaximized() ? 3 : 1;
+    placement.PixelsPerInch = window.logicalDpiY();
+    Quorvel::WriteWindowPlacement(file, section, placement, desktopSize(window));
+}
+
+void Restore(QWidget &window, Quorvel::TIniFile &file, const QString &section)
+{
+    const auto placement = Quorvel::ReadWindowPlacement(file, section, desktopSize(window));
+    if (!placement)
+        return;
+    // A placement from a larger or another screen must not leave the window out of reach.
+    window.setGeometry(FittedToScreen(window, placement->Normal));
+    if (placement->ShowCmd == 3 && window.isVisible())
+        window.showMaximized();
+}
+
+} // namespace WidgetPlacement

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace Quorvel {
+class TIniFile;
+}
+
+// A top-level window's placement on its screen and in the settings file.
+namespace WidgetPlacement {
+
+// The window keeps `wanted` where its screen allows; on a smaller screen it
+// fits the available area, its frame included.
+QRect FittedToScreen(const QWidget &window, const QRect &wanted);
+// Show state, resolution and normal area under `section`, also for this desktop size.
+void Save(const QWidget &window, Quorvel::TIniFile &file, const QString &section);
+// The saved placement, fitted to the screen; nothing when none is saved.
+void Restore(QWidget &window, Quorvel::TIniFile &file, const QString &section);
+
+} // namespace WidgetPlacement
