@@ -173,6 +173,12 @@ int create(const Options &o, const TInstituteLayout &layout, TInstituteDatabaseS
             }
         }
         setup.Build(o.demo);
+        if (!target.IsEmbedded())
+            for (const auto &[account, password] : {std::pair{s.User, s.Password}, std::pair{s.EditorUser, s.EditorPassword}}) {
+                const QString problem = setup.LogonProblem(account, password);
+                if (!problem.isEmpty())
+                    throw DatabaseError(QStringLiteral("the account %1 does not log on with its new password: %2").arg(account, problem));
+            }
         const TLayoutDrift drift = setup.Drift();
         if (!drift.IsClean())
             throw DatabaseError(QStringLiteral("the new database differs from the layout:\n  ") + drift.Findings().join(QStringLiteral("\n  ")));

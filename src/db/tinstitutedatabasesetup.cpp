@@ -127,14 +127,31 @@ void TInstituteDatabaseSetup::Close()
 
 void TInstituteDatabaseSetup::exec(const QString &statement)
 {
+    // Each statement in a transaction of its own, committed here: the server
+    // carries out some of them (user management, a unique index over
+    // duplicates) only at the commit, and refuses them there.
     const TWaitWatchdog::Watch watch = connection_.Bound();
-    QSqlQuery query(connection_.Database());
-    if (!query.exec(statement)) {
-        if (watch.Expired())
-            throw connection_.SilentServerError(statementTimeoutSeconds_);
-        throw DatabaseError::FromSqlError(QStringLiteral("statement failed: %1").arg(statement.left(300)),
-                                          query.lastError());
+    QSqlDatabase db = connection_.Database();
+    QSqlError error;
+    if (!db.transaction()) {
+        error = db.lastError();
+    } else {
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            error = query.lastError();
+            query.finish();
+            db.rollback();
+        } else {
+            query.finish();
+            if (!db.commit())
+                error = db.lastError();
+        }
     }
+    if (!error.isValid())
+        return;
+    if (watch.Expired())
+        throw connection_.SilentServerError(statementTimeoutSeconds_);
+    throw DatabaseError::FromSqlError(QStringLiteral("statement failed: %1").arg(statement.left(300)), error);
 }
 
 QVariant TInstituteDatabaseSetup::scalar(const QString &sql)

@@ -58,6 +58,20 @@ public:
         QSqlQuery query(QSqlDatabase::database(name_, false));
         return query.exec(sql) ? QString() : query.lastError().text();
     }
+    // In a transaction of its own: some statements (user management) are
+    // carried out, and refused, only when it commits.
+    QString ExecAndCommit(const QString &sql) const
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.transaction();
+        QSqlQuery query(db);
+        if (!query.exec(sql)) {
+            db.rollback();
+            return query.lastError().text();
+        }
+        query.finish();
+        return db.commit() ? QString() : db.lastError().text();
+    }
     QList<QVariantMap> Select(const QString &sql) const
     {
         QSqlQuery query(QSqlDatabase::database(name_, false));
@@ -176,6 +190,7 @@ private slots:
     void refused_data();
     void refused();
     void changedWorkstationPasswordIsReported();
+    void ownPasswordChangeRefusedAfterServerStep();
     void backupRestoresEveryRowAndRight();
 
 private:
@@ -512,7 +527,7 @@ void TestInstituteDb::changedWorkstationPasswordIsReported()
         // lets an account change its own password.
         Admin reader(server_, main_, reader_, password);
         QVERIFY2(reader.OpenError().isEmpty(), qPrintable(reader.OpenError()));
-        QCOMPARE(reader.Exec(QStringLiteral("ALTER USER %1 SET PASSWORD 'Changed2024'").arg(reader_)), QString());
+        QCOMPARE(reader.ExecAndCommit(QStringLiteral("ALTER USER %1 SET PASSWORD 'Changed2024'").arg(reader_)), QString());
     }
     const TestSupport::CliRun check = cli({QStringLiteral("check"), target(main_), QStringLiteral("--credentials"), SysdbaFile,
                                            QStringLiteral("--site-config"), workstationConfig_});
@@ -528,6 +543,73 @@ void TestInstituteDb::changedWorkstationPasswordIsReported()
     const TestSupport::CliRun clean = cli({QStringLiteral("check"), target(main_), QStringLiteral("--credentials"), SysdbaFile,
                                            QStringLiteral("--site-config"), workstationConfig_});
     QVERIFY2(clean.exitCode == 0, (clean.out + clean.err).constData());
+}
+
+// The one-time server step of the deployment guide, taken in a database that
+// is its own security database (an alias with "SecurityDatabase" in
+// databases.conf): the shared server's own security database cannot be
+// changed while it runs, and the other tests need it as it is.
+void TestInstituteDb::ownPasswordChangeRefusedAfterServerStep()
+{
+    const QString configPath = QStringLiteral("/etc/firebird/3.0/databases.conf");
+    QFile config(configPath);
+    if (!QFileInfo(configPath).isWritable())
+        QSKIP("databases.conf of the server is not writable (not root)");
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    const QByteArray original = config.readAll();
+    config.close();
+    const QString run = QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString alias = QStringLiteral("quorvel_selfsec_") + run;
+    const QString path = newPath(QStringLiteral("selfsec"));
+    created_ << path;
+    struct Restore {
+        QString path;
+        QByteArray content;
+        ~Restore()
+        {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.write(content);
+        }
+    } restore{configPath, original};
+    QVERIFY(config.open(QIODevice::Append));
+    config.write(QStringLiteral("\n# tst_institutedb (removed again by the test)\n%1 = %2\n{\n\tSecurityDatabase = %1\n}\n")
+                     .arg(alias, path)
+                     .toUtf8());
+    config.close();
+
+    // Built with the embedded engine, as root: the database's first accounts
+    // live in the database itself, so no server can check a password yet.
+    const QString sysdbaPassword = QStringLiteral("Own") + run;
+    const QString readerPassword = QStringLiteral("Read") + run;
+    const QString step = QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("data/db/refuse-password-change.sql"));
+    const QString lock = work_.filePath(QStringLiteral("embedded-lock"));
+    QDir().mkpath(lock);
+    qputenv("FIREBIRD_LOCK", lock.toUtf8());
+    const QString problem = runIsql(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                                                   "CREATE USER SYSDBA PASSWORD '%2';\nCREATE USER %3 PASSWORD '%4';\nCOMMIT;\n"
+                                                   "INPUT '%5';\nCOMMIT;\n")
+                                        .arg(alias, sysdbaPassword, reader_, readerPassword, step));
+    qunsetenv("FIREBIRD_LOCK");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+
+    {
+        Admin reader(server_, alias, reader_, readerPassword);
+        QVERIFY2(reader.OpenError().isEmpty(), qPrintable(reader.OpenError()));
+        const QString refused = reader.ExecAndCommit(QStringLiteral("ALTER USER %1 SET PASSWORD 'Changed2024'").arg(reader_));
+        QVERIFY2(refused.contains(QStringLiteral("no permission for UPDATE access to COLUMN PLG$SRP_VIEW")), qPrintable(refused));
+    }
+    QVERIFY(!Admin(server_, alias, reader_, QStringLiteral("Changed2024")).OpenError().isEmpty());
+    QVERIFY(Admin(server_, alias, reader_, readerPassword).OpenError().isEmpty());
+    // The administrator still rotates it.
+    {
+        Admin owner(server_, alias, QStringLiteral("SYSDBA"), sysdbaPassword);
+        QVERIFY2(owner.OpenError().isEmpty(), qPrintable(owner.OpenError()));
+        QCOMPARE(owner.ExecAndCommit(QStringLiteral("ALTER USER %1 PASSWORD 'Rotated2024'").arg(reader_)), QString());
+    }
+    QVERIFY(Admin(server_, alias, reader_, QStringLiteral("Rotated2024")).OpenError().isEmpty());
 }
 
 void TestInstituteDb::backupRestoresEveryRowAndRight()
