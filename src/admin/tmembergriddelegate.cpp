@@ -1,10 +1,10 @@
 #include "tmembergriddelegate.h"
 
 #include "tmembertable.h"
+#include "ttypedinputlimit.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 
 using Quorvel::Admin::TMemberTable;
 
@@ -36,11 +36,11 @@ QWidget *TMemberGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
         return combo;
     }
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        line->setMaxLength(column.MaxLength);
-        if (column.Field == u"MSDATE")
-            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,8}")), line));
-    }
+    // The column's limits hold for typing; a stored value that exceeds them
+    // is shown whole and is not shortened by opening its cell.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        new TTypedInputLimit(line, column.MaxLength,
+                             column.Field == u"MSDATE" ? QRegularExpression(QStringLiteral("[0-9]")) : QRegularExpression());
     return editor;
 }
 

@@ -233,6 +233,28 @@ private slots:
         QCOMPARE(recorder_.messages, QStringList());
     }
 
+    // A stored value beyond the column's typing limit is shown whole in its
+    // cell editor, takes no more typing, and is left as it was.
+    void storedValueBeyondTheLimitStaysWhole()
+    {
+        db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"MSDATE\" = '2019-05-03' WHERE \"KURZ\" = 'KBE'"));
+        editor_->show();
+        const QModelIndex cell = members().index(rowOf(QStringLiteral("KBE")), col("MSDATE"));
+        grid()->setCurrentIndex(cell);
+        grid()->edit(cell);
+        auto *line = cellEditor<QLineEdit>();
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("2019-05-03"));
+        line->end(false);
+        QTest::keyClicks(line, QStringLiteral("7"));
+        QCOMPARE(line->text(), QStringLiteral("2019-05-03"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QVERIFY(!members().IsEditing());
+        QCOMPARE(members().Text(rowOf(QStringLiteral("KBE")), QStringLiteral("MSDATE")), QStringLiteral("2019-05-03"));
+        QCOMPARE(stored("MSDATE", QStringLiteral("KBE")).toString(), QStringLiteral("2019-05-03"));
+        QCOMPARE(recorder_.messages, QStringList());
+    }
+
     void groupEditorListsAllGroupsAndTheServerRefusalKeepsEdits()
     {
         // A group code longer than a member's group column can hold.
