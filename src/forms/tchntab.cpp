@@ -36,7 +36,7 @@ TCHNTab::TCHNTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::
 
     connect(ui->edFormula_CHN, &QLineEdit::textChanged, this, &TCHNTab::edFormula_CHNChange);
     ui->edFormula_CHN->installEventFilter(this);
-    TInputMarks::MarkText(ui->lblFormula_CHN, true);
+    TInputMarks::MarkText(ui->lblFormula_CHN, true); // no formula yet
 
     // The calculated percentages are shown, not entered.
     for (QLineEdit *percentage : {ui->lblEditC, ui->lblEditH, ui->lblEditN}) {
@@ -73,7 +73,6 @@ void TCHNTab::edFormula_CHNChange()
     showPercentages(result.CPercent, result.HPercent, result.NPercent);
     if (context_)
         context_->FormulaText = formulaText_;
-    TInputMarks::MarkText(ui->lblFormula_CHN, !formulaValid_);
     UpdateCHNButton();
 }
 
@@ -124,7 +123,10 @@ void TCHNTab::LoadCHNContacts()
 
 void TCHNTab::UpdateCHNButton()
 {
-    ui->btnCHN->setEnabled(Submission().IsComplete());
+    const QStringList missing = Submission().Missing();
+    // The name field and the lists mark themselves by the same rules.
+    TInputMarks::MarkText(ui->lblFormula_CHN, missing.contains(ui->lblFormula_CHN->text()));
+    ui->btnCHN->setEnabled(missing.isEmpty());
 }
 
 // The field colours itself by the name's length.

@@ -41,7 +41,6 @@ TRecordCompletion TFormIssuingService::Completion() const
     return completion;
 }
 
-
 TOrganisationParameters TFormIssuingService::OrganisationParameters() const
 {
     return database_ ? database_->OrganisationParameters() : TOrganisationParameters();

@@ -115,12 +115,7 @@ TCheckList *TMSTab::limitedList(QListWidget *list, TSelectionList rule, bool req
 
 void TMSTab::setInitialMarks()
 {
-    TInputMarks::MarkText(ui->lblFormula, true);
-    for (QWidget *combo : {ui->cb_Purification, ui->cb_MeltBoil})
-        TInputMarks::MarkBackground(combo, true);
-    TInputMarks::MarkText(ui->lblPurification, true);
-    TInputMarks::MarkText(ui->lblMeltBoil, true);
-    TInputMarks::MarkArea(ui->rgMeOH, true);
+    showMissing(Submission().Missing());
     TInputMarks::MarkBackground(ui->ve_Conc, true);
     TInputMarks::MarkBackground(ui->ed_ChroParams, true);
     // The masses are results, not input.
@@ -242,7 +237,24 @@ bool TMSTab::eventFilter(QObject *watched, QEvent *event)
 
 void TMSTab::UpdateMSButton()
 {
-    ui->btnMS->setEnabled(Submission().IsComplete());
+    const QStringList missing = Submission().Missing();
+    showMissing(missing);
+    ui->btnMS->setEnabled(missing.isEmpty());
+}
+
+// The inputs marked by their labels' captions. The sample name field and the
+// lists mark themselves by the same rules; the concentration, the separation
+// parameters and the comment are marked by their handlers, also while hidden.
+void TMSTab::showMissing(const QStringList &missing)
+{
+    TInputMarks::MarkText(ui->lblFormula, missing.contains(ui->lblFormula->text()));
+    const bool purification = missing.contains(ui->lblPurification->text());
+    TInputMarks::MarkBackground(ui->cb_Purification, purification);
+    TInputMarks::MarkText(ui->lblPurification, purification);
+    const bool meltBoil = missing.contains(ui->lblMeltBoil->text());
+    TInputMarks::MarkBackground(ui->cb_MeltBoil, meltBoil);
+    TInputMarks::MarkText(ui->lblMeltBoil, meltBoil);
+    TInputMarks::MarkArea(ui->rgMeOH, missing.contains(ui->rgMeOH->title().remove(u'&')));
 }
 
 // The field colours itself by the name's length.
@@ -303,7 +315,6 @@ void TMSTab::edFormulaExit()
     if (text.isEmpty()) {
         clearFormulaResult();
     } else if (ui->cbUnknownFormula->isChecked()) {
-        TInputMarks::MarkText(ui->lblFormula, false);
         if (result.Valid) {
             // A real formula after all: back to formula mode, which evaluates
             // the field once more.
@@ -318,7 +329,6 @@ void TMSTab::edFormulaExit()
         ui->edMonoMassIUPAC->setText(result.MassIUPAC);
         pattern_->SetPeaks(MS::TIsotopePattern::Calculate(formula), formula.Charge != 0);
         formulaValid_ = true;
-        TInputMarks::MarkText(ui->lblFormula, false);
     } else {
         clearFormulaResult();
     }
@@ -334,7 +344,6 @@ void TMSTab::clearFormulaResult()
     ui->edMonoMassIUPAC->clear();
     pattern_->Clear();
     formulaValid_ = false;
-    TInputMarks::MarkText(ui->lblFormula, true);
 }
 
 void TMSTab::cbUnknownFormulaClick()
@@ -351,9 +360,6 @@ void TMSTab::cbUnknownFormulaClick()
 
 void TMSTab::cb_PurificationChange()
 {
-    const bool missing = ui->cb_Purification->currentIndex() < 0;
-    TInputMarks::MarkBackground(ui->cb_Purification, missing);
-    TInputMarks::MarkText(ui->lblPurification, missing);
     UpdateMSButton();
 }
 
@@ -364,8 +370,6 @@ void TMSTab::cb_MeltBoilChange()
     ui->lbl_Temp->setVisible(choice == 1 || choice == 2);
     ui->ve_Pressure->setVisible(choice == 2);
     ui->lbl_Pressure->setVisible(choice == 2);
-    TInputMarks::MarkBackground(ui->cb_MeltBoil, false);
-    TInputMarks::MarkText(ui->lblMeltBoil, false);
     UpdateMSButton();
 }
 
@@ -380,7 +384,6 @@ int TMSTab::methanolSolventRow() const
 
 void TMSTab::rgMeOHClick()
 {
-    TInputMarks::MarkArea(ui->rgMeOH, false);
     const int methanol = methanolSolventRow();
     if (methanol >= 0)
         solvents_->SetChecked(methanol, meoh_->checkedId() == MethanolStable);

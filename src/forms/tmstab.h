@@ -65,6 +65,7 @@ private:
 
     // Sample data
     void UpdateMSButton();
+    void showMissing(const QStringList &missing);
     void ed_SampleNameMSChange();
     void ed_SampleNameMSExit();
     void clb_ToxClickCheck();

@@ -106,7 +106,6 @@ void TXPSTab::btnSelectElementsClick()
             ui->edElementsXPS->setText(picker_->SelectionText());
         }
     }
-    TInputMarks::MarkBackground(ui->edElementsXPS, ui->edElementsXPS->text().isEmpty());
     UpdateXPSButton();
 }
 
@@ -129,7 +128,10 @@ void TXPSTab::clb_Experiments_XPSClickCheck()
 
 void TXPSTab::UpdateXPSButton()
 {
-    ui->btnXPS->setEnabled(Submission().IsComplete());
+    const QStringList missing = Submission().Missing();
+    // The name field, the lists and the radio groups mark themselves by the same rules.
+    TInputMarks::MarkBackground(ui->edElementsXPS, missing.contains(ui->btnSelectElements->text()));
+    ui->btnXPS->setEnabled(missing.isEmpty());
 }
 
 // The field colours itself by the name's length.
