@@ -143,8 +143,6 @@ int TfrmSpecFormMain::execModal(QDialog *dialog)
     return result;
 }
 
-// ---- start-up ----
-
 void TfrmSpecFormMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -189,21 +187,13 @@ void TfrmSpecFormMain::ApplyAdministrationMenu()
     emit AdministrationVisibilityChanged(administration);
 }
 
-// ---- placement ----
-
 void TfrmSpecFormMain::SavePlacement() { WidgetPlacement::Save(*this, settings_.File(), kPlacement); }
 void TfrmSpecFormMain::RestorePlacement() { WidgetPlacement::Restore(*this, settings_.File(), kPlacement); }
-
-// ---- user ----
 
 void TfrmSpecFormMain::ShowUserData()
 {
     const auto &user = context_.CurrentUser;
-    ui->lbl_eMail->setText(user.EMail);
-    ui->lbl_Phone->setText(user.Phone);
-    for (QWidget *w : {static_cast<QWidget *>(ui->lbl_eMail), static_cast<QWidget *>(ui->lbl_Phone),
-                       static_cast<QWidget *>(ui->lblEmaillbl), static_cast<QWidget *>(ui->lblPhonelbl)})
-        w->setVisible(true);
+    showContactData();
     ui->lblGroup->setText(user.GroupLong);
     ui->lblName->setText(user.FirstName + u' ' + user.Surname);
     ui->lblGroup->setVisible(true);
@@ -227,8 +217,6 @@ void TfrmSpecFormMain::ClearUserData()
         w->setVisible(false);
 }
 
-// ---- menus ----
-
 void TfrmSpecFormMain::mnu_ExitClick() { close(); }
 
 void TfrmSpecFormMain::mnu_InfoClick()
@@ -250,8 +238,13 @@ void TfrmSpecFormMain::EditContactData1Click()
     const bool confirmed = execModal(contactDialog_) == QDialog::Accepted;
     session_.ApplyEditedContactData(confirmed && contactDialog_->ContactChanged,
                                     {contactDialog_->EMail(), contactDialog_->Phone()});
-    ui->lbl_eMail->setText(user.EMail);
-    ui->lbl_Phone->setText(user.Phone);
+    showContactData();
+}
+
+void TfrmSpecFormMain::showContactData()
+{
+    ui->lbl_eMail->setText(context_.CurrentUser.EMail);
+    ui->lbl_Phone->setText(context_.CurrentUser.Phone);
     for (QWidget *w : {ui->lbl_eMail, ui->lbl_Phone, ui->lblEmaillbl, ui->lblPhonelbl})
         w->setVisible(true);
 }
@@ -282,8 +275,6 @@ bool TfrmSpecFormMain::eventFilter(QObject *watched, QEvent *event)
     }
     return QMainWindow::eventFilter(watched, event);
 }
-
-// ---- close ----
 
 void TfrmSpecFormMain::closeEvent(QCloseEvent *event)
 {

@@ -103,6 +103,7 @@ protected:
 private:
     void createTabs();
     void connectMenus();
+    void showContactData();
     int execModal(QDialog *dialog);
 
     std::unique_ptr<Ui::TfrmSpecFormMain> ui;

@@ -83,6 +83,17 @@ void TLogonSession::SetPracticalCourseMode(bool on)
     context_.PracticalCourseMode = on;
 }
 
+void TLogonSession::SwitchPracticalCourse(bool on)
+{
+    SetPracticalCourseMode(on);
+    if (on) {
+        userBeforeCourse_ = context_.CurrentUser;
+        CheckUser(PracticalCourseName, context_.CurrentUser.NameID);
+    } else {
+        CheckUser(userBeforeCourse_.Surname, userBeforeCourse_.NameID);
+    }
+}
+
 bool TLogonSession::CheckRememberedUser(const Quorvel::TLocalSettings &settings)
 {
     return CheckUser(settings.RememberedUserName(), settings.RememberedUserID());

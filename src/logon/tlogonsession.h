@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tuser.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -52,6 +54,9 @@ public:
     TAttempt LogonAttempt(const QString &name, const QString &nameID);
     int LogonAttempts() const { return logonAttempts_; }
     void SetPracticalCourseMode(bool on);
+    // The MS tab's practical-course box: on, the logged-on user becomes the
+    // practical course of his own NameID; off, he is checked in again.
+    void SwitchPracticalCourse(bool on);
 
     // The remembered logon of the settings; false when it fails.
     bool CheckRememberedUser(const Quorvel::TLocalSettings &settings);
@@ -79,6 +84,7 @@ private:
     TUserContext &context_;
     IQuorvelDatabase *database_ = nullptr;
     ContactQuestion askContact_;
+    Quorvel::TUser userBeforeCourse_;
     QString originalEMail_;
     QString originalPhone_;
     int checkUserCalls_ = 0;
