@@ -7,7 +7,8 @@
 # Arguments go to the program ("admin" shows the administration menu).
 #
 #   QUORVEL_BUILD_DIR  build folder, absolute or relative to the checkout (build)
-#   QUORVEL_DEMO_DIR   folder of the demo's files (BUILD_DIR/demo)
+#   QUORVEL_DEMO_DIR   folder of the demo's files (BUILD_DIR/demo); the demo
+#                      writes nothing outside it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -87,8 +88,16 @@ key = hashlib.pbkdf2_hmac("sha256", sys.stdin.buffer.read(), salt, 100000)
 print("pbkdf2-sha256$100000$" + base64.b64encode(salt).decode() + "$" + base64.b64encode(key).decode())')
   printf '\n[Admin]\nUser = admin\nPasswordHash = %s\n' "$admin_hash" >>"$demo/site.ini"
   export QUORVEL_SITE_CONFIG=$demo/site.ini
-  # The demo keeps its own settings file, not the user's real one.
-  export XDG_CONFIG_HOME=$demo/config
+  # Everything the demo writes stays in its folder, so that deleting the
+  # folder resets it: its own settings file (config), submission history
+  # (data), work folder (runtime, cache) and desktop, where the versions
+  # folder goes.
+  mkdir -p "$demo/data" "$demo/cache" "$demo/desktop"
+  mkdir -p -m 0700 "$demo/runtime"
+  chmod 0700 "$demo/runtime"
+  printf 'XDG_DESKTOP_DIR="%s"\n' "$demo/desktop" >"$demo/config/user-dirs.dirs"
+  export XDG_CONFIG_HOME=$demo/config XDG_DATA_HOME=$demo/data XDG_CACHE_HOME=$demo/cache \
+    XDG_RUNTIME_DIR=$demo/runtime
   cat <<TXT
 Quorvel demo: database $database (embedded engine), share $demo/share.
 Log on with the surname Brandt and the NameID ABR (other members: Becker KBE,

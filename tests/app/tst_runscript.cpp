@@ -3,6 +3,7 @@
 // no message; and a log-out (SIGTERM) ends the process in every state of the
 // start-up. The runs share one demo folder, which the first run builds.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -154,6 +155,36 @@ private slots:
         const QByteArray after = settings.readAll();
         QVERIFY2(after.contains("RemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\n"), after.constData());
         QVERIFY2(after.contains("[frmMain]\nShowCmd=1\n"), after.constData());
+    }
+
+    void demoWritesNothingOutsideItsFolder()
+    {
+        // Deleting the demo folder resets the demo: its settings, submission
+        // history, versions folder and work folder are all in it.
+        prepareSettings("[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\n"
+                        "DBServerName=embedded\nDBName=%DB%\n");
+        Run run;
+        start(run);
+        QVERIFY2(waitForWindow(run, QStringLiteral("TfrmSpecFormMain")), diagnostics(run).constData());
+        QTest::qWait(1500);
+        ::kill(run.process.processId(), SIGTERM);
+        QVERIFY(run.process.waitForFinished(20000));
+        QCOMPARE(run.process.exitCode(), 0);
+
+        // HOME holds only what this test put there.
+        const QStringList ofTheTest{"messages.log", "windows.log", "temp", "config"};
+        QStringList outside;
+        QDirIterator it(run.dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!ofTheTest.contains(QDir(run.dir.path()).relativeFilePath(path)))
+                outside << path;
+        }
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u'\n')));
+        for (const char *inside :
+             {"config/QuorvelMS/Quorvel.ini", "data/QuorvelMS/History/history.sqlite", "desktop/QuorvelVersions"})
+            QVERIFY2(QFileInfo::exists(demo_.filePath(QString::fromLatin1(inside))), inside);
     }
 
     void signalEndsEveryStateOfTheStart_data()
