@@ -73,7 +73,7 @@ QString TMSRequestPanel::AccurateMassText()
 
 QString TMSRequestPanel::AccurateMassCommentText()
 {
-    return AccurateMassText() + QStringLiteral(" \n * See Comment *");
+    return Quorvel::Issuing::TSubmission::CommentedRequestText();
 }
 
 QString TMSRequestPanel::DefaultSeparationLabel()

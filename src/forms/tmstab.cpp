@@ -1,18 +1,16 @@
 #include "tmstab.h"
 
 #include "messages.h"
-#include "pendingstop.h"
 #include "tcataloguelists.h"
 #include "tchecklist.h"
 #include "tfieldexit.h"
 #include "tformissuingservice.h"
 #include "tformula.h"
-#include "tfrmgcprep.h"
-#include "tfrmpublicationrequest.h"
-#include "tfrmstructinfo.h"
 #include "tinputmarks.h"
 #include "tisotopepattern.h"
 #include "tisotopepatternview.h"
+#include "tmsrequestpanel.h"
+#include "tmsrequirements.h"
 #include "tnumbervalidator.h"
 #include "treactionscheme.h"
 #include "tsamplenamefield.h"
@@ -22,7 +20,6 @@
 
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -70,9 +67,9 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
     prop_ = limitedList(ui->clb_Prop, TSelectionList::Properties);
     solvents_ = limitedList(ui->clb_Solvent, TSelectionList::Solvents);
     dissolvedIn_ = limitedList(ui->clb_Dissolvedin, TSelectionList::DissolvedIn);
-    requests_ = limitedList(ui->clb_Request, TSelectionList::Request);
-    methods_ = limitedList(ui->clb_MSMethod, TSelectionList::Methods, false);
-    separations_ = limitedList(ui->clb_Separation, TSelectionList::Separation, false);
+    requirements_ = new TMSRequirements({ui->clb_Request, ui->ReqInfo, ui->le_Comment, ui->clb_MSMethod, ui->MethodInfo,
+                                         ui->clb_Separation, ui->SeparationInfo, ui->lblChroParams, ui->ed_ChroParams},
+                                        this);
 
     meoh_ = new QButtonGroup(this);
     meoh_->addButton(ui->rgMeOH_Item0, 0);
@@ -82,8 +79,6 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
     ui->edFormula->setToolTip(QStringLiteral("enter empirical formula; parenthesis are allowed, i.e. '(C12H22O11)2'\n"
                                              "enter ^ and isotope no for special isotopes"));
     ui->lblFormula->setToolTip(FormulaLabelHint);
-    ui->le_Comment->setToolTip(QStringLiteral("Hints and infos for the MS operator can be given here.\r\nIf you have "
-                                              "special wishes they should be discussed prior to sample delivery!"));
     ui->img_Preview->setToolTip(QStringLiteral("Paste your complete reaction scheme (e.g. from ChemSketch,\r\nIsisDraw, "
                                                "ChemDraw) with reactands, formulae, masses here."));
     ui->ve_MeltBoil->setValidator(new TNumberValidator(0, -99, 999, ui->ve_MeltBoil));
@@ -100,8 +95,7 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
     SetPreparationPage(QString());
     setInitialMarks();
     connectHandlers();
-    for (QWidget *watched : {static_cast<QWidget *>(ui->edFormula), static_cast<QWidget *>(ui->clb_Request),
-                             static_cast<QWidget *>(ui->clb_Separation), static_cast<QWidget *>(ui->img_Preview)})
+    for (QWidget *watched : {static_cast<QWidget *>(ui->edFormula), static_cast<QWidget *>(ui->img_Preview)})
         watched->installEventFilter(this);
 }
 
@@ -117,7 +111,6 @@ void TMSTab::setInitialMarks()
 {
     showMissing(Submission().Missing());
     TInputMarks::MarkBackground(ui->ve_Conc, true);
-    TInputMarks::MarkBackground(ui->ed_ChroParams, true);
     // The masses are results, not input.
     for (QLineEdit *mass : {ui->edMonoMassIUPAC, ui->edMonoMassLowest}) {
         QPalette palette = mass->palette();
@@ -134,9 +127,7 @@ void TMSTab::connectHandlers()
     connect(prop_, &TCheckList::Changed, this, &TMSTab::clb_PropClickCheck);
     connect(dissolvedIn_, &TCheckList::Changed, this, &TMSTab::clb_DissolvedinClickCheck);
     connect(solvents_, &TCheckList::Changed, this, &TMSTab::clb_SolventClickCheck);
-    connect(requests_, &TCheckList::Changed, this, &TMSTab::clb_RequestClickCheck);
-    connect(methods_, &TCheckList::Changed, this, &TMSTab::clb_MSMethodClickCheck);
-    connect(separations_, &TCheckList::Changed, this, &TMSTab::clb_SeparationClickCheck);
+    connect(requirements_, &TMSRequirements::Changed, this, &TMSTab::UpdateMSButton);
     connect(ui->cbPracticalCourse_MS, &QCheckBox::toggled, this, &TMSTab::cbPracticalCourse_MSClick);
     connect(ui->cbUnknownFormula, &QCheckBox::toggled, this, &TMSTab::cbUnknownFormulaClick);
     connect(ui->cb_Purification, &QComboBox::currentIndexChanged, this, &TMSTab::cb_PurificationChange);
@@ -147,8 +138,6 @@ void TMSTab::connectHandlers()
     });
     connect(ui->cb_Dissolved, &QCheckBox::toggled, this, &TMSTab::cb_DissolvedClick);
     connect(ui->ve_Conc, &QLineEdit::textChanged, this, &TMSTab::ve_ConcChange);
-    connect(ui->ed_ChroParams, &QLineEdit::textChanged, this, &TMSTab::ed_ChroParamsChange);
-    connect(ui->le_Comment, &QLineEdit::textChanged, this, &TMSTab::le_CommentChange);
     connect(ui->btn_InsertFromClipboard, &QPushButton::clicked, this, &TMSTab::btn_InsertFromClipboardClick);
     connect(ui->btn_ClearScheme, &QPushButton::clicked, this, &TMSTab::btn_ClearSchemeClick);
     connect(ui->btnMS, &QPushButton::clicked, this, &TMSTab::btnMSClick);
@@ -171,17 +160,12 @@ void TMSTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
         ui->cb_Purification->setCurrentIndex(-1);
     }
     cb_PurificationChange();
-    panel_.SetCatalogues(lists.MSRequests, lists.MSMethods, lists.MSSeparations);
-    requests_->SetItems(panel_.RequestCaptions());
-    methods_->SetItems(panel_.MethodCaptions());
-    separations_->SetItems(panel_.SeparationCaptions());
+    requirements_->SetCatalogues(lists.MSRequests, lists.MSMethods, lists.MSSeparations);
 }
 
 void TMSTab::SetRequestDialogs(TfrmPublicationRequest *publication, TfrmStructInfo *structInfo, TfrmGCPrep *gcPrep)
 {
-    publicationDialog_ = publication;
-    structInfoDialog_ = structInfo;
-    gcPrepDialog_ = gcPrep;
+    requirements_->SetDialogs(publication, structInfo, gcPrep);
 }
 
 void TMSTab::SetPreparationPage(const QString &url)
@@ -223,10 +207,6 @@ bool TMSTab::eventFilter(QObject *watched, QEvent *event)
     if (TFieldExit::IsExit(event)) {
         if (watched == ui->edFormula)
             edFormulaExit();
-        else if (watched == ui->clb_Request)
-            clb_RequestExit();
-        else if (watched == ui->clb_Separation)
-            clb_SeparationExit();
     } else if (watched == ui->img_Preview && event->type() == QEvent::Resize) {
         showScheme();
     }
@@ -418,118 +398,6 @@ void TMSTab::ve_ConcChange()
     UpdateMSButton();
 }
 
-// ---- analytical requirements ----
-
-bool TMSTab::commentEmpty() const
-{
-    return ui->le_Comment->text().isEmpty();
-}
-
-void TMSTab::SetCommentRequired(bool required)
-{
-    TInputMarks::MarkBackground(ui->le_Comment, required && commentEmpty());
-}
-
-void TMSTab::clb_RequestClickCheck()
-{
-    const QList<int> rows = requests_->CheckedRows();
-    panel_.RequestChecked(rows, commentEmpty());
-    ui->ReqInfo->setPlainText(panel_.RequestInfo(rows));
-    SetCommentRequired(panel_.CommentRequired());
-    UpdateMSButton();
-}
-
-void TMSTab::clb_RequestExit()
-{
-    for (int row : requests_->CheckedRows()) {
-        switch (panel_.FollowUp(row)) {
-        case TMSRequestPanel::TFollowUp::Publication:
-            askPublicationClass();
-            break;
-        case TMSRequestPanel::TFollowUp::StructuralInformation:
-            askStructuralInformation();
-            break;
-        case TMSRequestPanel::TFollowUp::None:
-            break;
-        }
-    }
-    UpdateMSButton();
-}
-
-void TMSTab::askPublicationClass()
-{
-    if (!publicationDialog_)
-        return;
-    const int result = execCentred(publicationDialog_);
-    if (result == QDialog::Accepted && publicationDialog_->ItemIndex() >= 0) {
-        panel_.PublicationClassChosen(publicationDialog_->ItemIndex(), commentEmpty());
-        SetCommentRequired(panel_.CommentRequired());
-    } else if (!Quorvel::PendingStop::IsSet()) {
-        // Escaped without a classification: the request is not made.
-        clearRequests();
-    }
-}
-
-void TMSTab::askStructuralInformation()
-{
-    if (!structInfoDialog_)
-        return;
-    if (execCentred(structInfoDialog_) == QDialog::Accepted)
-        panel_.StructuralInformationGiven(structInfoDialog_->MzText());
-    else if (!Quorvel::PendingStop::IsSet())
-        clearRequests();
-}
-
-void TMSTab::clearRequests()
-{
-    requests_->UncheckAll();
-}
-
-void TMSTab::le_CommentChange()
-{
-    SetCommentRequired(panel_.CommentRequired());
-    clb_RequestClickCheck();
-}
-
-void TMSTab::clb_MSMethodClickCheck()
-{
-    ui->MethodInfo->setPlainText(panel_.MethodInfo(methods_->CheckedRows()));
-}
-
-void TMSTab::clb_SeparationClickCheck()
-{
-    const TMSRequestPanel::TSeparationChoice choice = panel_.Separation(separations_->CheckedRows());
-    ui->SeparationInfo->setPlainText(choice.Info);
-    if (choice.Chosen)
-        ui->ed_ChroParams->setToolTip(choice.Hint);
-    ui->lblChroParams->setToolTip(choice.Hint);
-    ui->lblChroParams->setText(choice.Label);
-    separationChosen_ = choice.Chosen;
-    ui->lblChroParams->setVisible(separationChosen_);
-    ui->ed_ChroParams->setVisible(separationChosen_);
-    ed_ChroParamsChange();
-}
-
-void TMSTab::clb_SeparationExit()
-{
-    for (int row : separations_->CheckedRows())
-        if (TMSRequestPanel::IsGasChromatography(row) && gcPrepDialog_)
-            execCentred(gcPrepDialog_);
-}
-
-void TMSTab::ed_ChroParamsChange()
-{
-    TInputMarks::MarkBackground(ui->ed_ChroParams, ui->ed_ChroParams->text().isEmpty());
-    UpdateMSButton();
-}
-
-int TMSTab::execCentred(QDialog *dialog)
-{
-    const QRect frame = window()->frameGeometry();
-    dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-    return dialog->exec();
-}
-
 // ---- reaction scheme and form ----
 
 void TMSTab::btn_InsertFromClipboardClick()
@@ -563,8 +431,7 @@ TSubmission TMSTab::Submission() const
 {
     TSubmission submission(TFormKind::MS);
     submission.FormulaValid = formulaValid_;
-    submission.RequestChosen = panel_.RequestChosen();
-    submission.CommentRequired = panel_.CommentRequired();
+    requirements_->WriteInto(submission);
     Quorvel::Issuing::TMSSample &ms = submission.MS();
     ms.SampleName = ui->ed_SampleNameMS->text();
     ms.SampleReturn = ui->cbSampleReturn->isChecked();
@@ -585,11 +452,6 @@ TSubmission TMSTab::Submission() const
     ms.DissolvedIn = dissolvedIn_->SelectionText();
     ms.Concentration = ui->ve_Conc->text();
     ms.MeOH = meoh_->checkedId();
-    ms.Request = panel_.RequestText();
-    ms.Methods = panel_.MethodsText(methods_->CheckedRows());
-    ms.Separation = panel_.Separation(separations_->CheckedRows()).Text;
-    ms.ChroParams = ui->ed_ChroParams->text();
-    ms.Comment = ui->le_Comment->text();
     ms.Scheme = scheme_;
     return submission;
 }

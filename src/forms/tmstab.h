@@ -1,20 +1,18 @@
 #pragma once
 
 #include "tsubmission.h"
-#include "tmsrequestpanel.h"
 #include "tsampletab.h"
 #include "tuser.h"
 
 #include <QImage>
-#include <QPointer>
 #include <functional>
 #include <memory>
 
 class QButtonGroup;
 class QListWidget;
-class QDialog;
 class TCheckList;
 class TIsotopePatternView;
+class TMSRequirements;
 class TSampleNameField;
 class TfrmGCPrep;
 class TfrmPublicationRequest;
@@ -82,28 +80,13 @@ private:
     void cb_DissolvedClick();
     void ve_ConcChange();
 
-    // Analytical requirements
-    void clb_RequestClickCheck();
-    void clb_RequestExit();
-    void askPublicationClass();
-    void askStructuralInformation();
-    void clearRequests();
-    void SetCommentRequired(bool required);
-    void le_CommentChange();
-    void clb_MSMethodClickCheck();
-    void clb_SeparationClickCheck();
-    void clb_SeparationExit();
-    void ed_ChroParamsChange();
-
     // Reaction scheme and form
     void btn_InsertFromClipboardClick();
     void btn_ClearSchemeClick();
     void showScheme();
     void btnMSClick();
 
-    int execCentred(QDialog *dialog);
     int methanolSolventRow() const;
-    bool commentEmpty() const;
     double concentration() const;
     TCheckList *limitedList(QListWidget *list, Quorvel::Issuing::TSelectionList rule, bool required = true);
 
@@ -114,22 +97,15 @@ private:
     TCheckList *prop_ = nullptr;
     TCheckList *solvents_ = nullptr;
     TCheckList *dissolvedIn_ = nullptr;
-    TCheckList *requests_ = nullptr;
-    TCheckList *methods_ = nullptr;
-    TCheckList *separations_ = nullptr;
     QButtonGroup *meoh_ = nullptr;
-    TMSRequestPanel panel_;
+    TMSRequirements *requirements_ = nullptr;
 
     // What the last evaluation of the formula field left.
     QString formulaText_;
     bool formulaValid_ = false;
 
-    bool separationChosen_ = false;
     QImage scheme_;
 
     CheckUserHook checkUser_;
     Quorvel::TUser savedUser_;
-    QPointer<TfrmPublicationRequest> publicationDialog_;
-    QPointer<TfrmStructInfo> structInfoDialog_;
-    QPointer<TfrmGCPrep> gcPrepDialog_;
 };

@@ -33,9 +33,6 @@ const QString StructureCaption = QStringLiteral("Structure of Sample");
 const QString ConductiveCaption = QStringLiteral("Sample is Conductive");
 const QString DataAnalysisCaption = QStringLiteral("Data Analysis");
 
-// The request whose publication class demands a comment prints this text.
-const QString CommentedRequestText = QStringLiteral("Accurate Mass (± 0.005 Da) \n * See Comment *");
-
 int selectionCount(const QString &selectionText)
 {
     return selectionText.isEmpty() ? 0 : int(selectionText.count(u'\n')) + 1;
@@ -82,7 +79,7 @@ void TSubmission::deriveFromTexts()
                 ms.MonoMassLowest = result.MassLowest;
         }
         RequestChosen = !ms.Request.isEmpty();
-        CommentRequired = ms.Request == CommentedRequestText;
+        CommentRequired = ms.Request == CommentedRequestText();
     } else if (data_.Kind == TFormKind::CHN) {
         TCHNSample &chn = data_.CHN;
         if (chn.Formula.isEmpty())
@@ -250,6 +247,11 @@ TSelectionLimit TSubmission::Limit(TSelectionList list)
         return {4, QStringLiteral("In this case only 4 selections allowed!"), ExperimentsCaption};
     }
     return {};
+}
+
+QString TSubmission::CommentedRequestText()
+{
+    return QStringLiteral("Accurate Mass (± 0.005 Da) \n * See Comment *");
 }
 
 QString TSubmission::VersionText(const QString &fileVersion)

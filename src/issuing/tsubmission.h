@@ -100,6 +100,8 @@ public:
     // MS request: chosen, and the comment given where the class demands one.
     static bool RequestComplete(bool chosen, bool commentRequired, bool commentEmpty);
     static TSelectionLimit Limit(TSelectionList list);
+    // The request text of the publication class that demands a comment.
+    static QString CommentedRequestText();
     // "Quorvel MS Version " and the program's file version.
     static QString VersionText(const QString &fileVersion);
 
