@@ -5,6 +5,7 @@
 // gbak. The accounts are this run's own, so the server's other users and
 // other test runs are not touched.
 #include "cliprocess.h"
+#include "firebirdtestdatabase.h"
 #include "siteconfig.h"
 #include "tadmincredentials.h"
 
@@ -187,6 +188,7 @@ private slots:
     void workstationConfigurationLogsOn();
     void checkReportsDriftAndUpgradeRepairsIt();
     void originalLayoutUpgradeKeepsEveryRow();
+    void previousReleaseUpgradeIsClean();
     void refused_data();
     void refused();
     void changedWorkstationPasswordIsReported();
@@ -466,6 +468,35 @@ void TestInstituteDb::originalLayoutUpgradeKeepsEveryRow()
              QStringLiteral("18"));
 }
 
+// A database of release 5.3.5 (the fixture's database taken back by
+// tests/db/fixtures/previous-release.sql), with the fixture's accounts.
+void TestInstituteDb::previousReleaseUpgradeIsClean()
+{
+    FirebirdTestDatabase copy;
+    QVERIFY2(copy.Problem().isEmpty(), qPrintable(copy.Problem()));
+    const QString previous = QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("tests/db/fixtures/previous-release.sql"));
+    const QString problem = runIsql(QStringLiteral("CONNECT '%1' USER '%2' PASSWORD '%3';\nINPUT '%4';\nCOMMIT;\n")
+                                        .arg(target(copy.Path()), sysdba_.User, sysdba_.Password, previous));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const Rows before = admin(copy.Path())->AllRows();
+    const QStringList accounts{QStringLiteral("--reader"), QStringLiteral("QUORVEL"), QStringLiteral("--editor"),
+                               QStringLiteral("QUORVELMAILER"), QStringLiteral("--credentials"), SysdbaFile};
+    const TestSupport::CliRun check = cli(QStringList{QStringLiteral("check"), target(copy.Path())} + accounts);
+    QCOMPARE(check.exitCode, 1);
+    const QStringList absent = linesAbsent(check.out, {
+        QStringLiteral("missing table: \"COUNTED_FORMS\""),
+        QStringLiteral("right that should not be there: QUORVELMAILER may UPDATE on \"SYSVAR\""),
+        QStringLiteral("right that should not be there: QUORVELMAILER may USAGE on GENERATOR \"ZALUSERINDEXGEN\""),
+    });
+    QVERIFY2(absent.isEmpty(), qPrintable(absent.join(u'\n') + QStringLiteral("\nnot in:\n") + check.out));
+    const TestSupport::CliRun upgrade = cli(QStringList{QStringLiteral("upgrade"), target(copy.Path())} + accounts);
+    QVERIFY2(upgrade.exitCode == 0, (upgrade.out + upgrade.err).constData());
+    const TestSupport::CliRun clean = cli(QStringList{QStringLiteral("check"), target(copy.Path())} + accounts);
+    QVERIFY2(clean.exitCode == 0, (clean.out + clean.err).constData());
+    const QStringList lost = rowsLost(before, admin(copy.Path())->AllRows());
+    QVERIFY2(lost.isEmpty(), qPrintable(lost.join(u'\n')));
+}
+
 void TestInstituteDb::refused_data()
 {
     QTest::addColumn<QString>("action");
@@ -486,6 +517,10 @@ void TestInstituteDb::refused_data()
                                                << "no password of the Firebird administrator";
     QTest::newRow("password on the command line") << "check" << QString() << QStringList{"--password", "x"} << "SYSDBA"
                                                    << "x" << 2 << "passwords are not taken from the command line";
+    // Never over an existing database, and never dropping it on the way out.
+    QTest::newRow("database exists") << "create" << QString()
+                                     << QStringList{"--workstation-config", "w2.ini", "--admin-config", "a2.ini"}
+                                     << "SYSDBA" << "SYSDBA" << 1 << "File exists";
     QTest::newRow("no database") << "check" << QString() << QStringList() << "SYSDBA" << "" << 2 << "usage: institute-db";
 }
 
@@ -514,6 +549,8 @@ void TestInstituteDb::refused()
         cli(arguments + options, {{QStringLiteral("ISC_USER"), user}, {QStringLiteral("ISC_PASSWORD"), password}});
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY(Admin(server_, main_, sysdba_.User, sysdba_.Password).OpenError().isEmpty());
+    QVERIFY(!QFile::exists(work_.filePath("w2.ini")));
     QVERIFY(!password.isEmpty() ? !run.err.contains(password.toUtf8()) : true);
 }
 
