@@ -3,8 +3,9 @@
 // and may be retried, the login enables the editor in the main and the tray
 // menu and is remembered, and a second start with "admin" gives the running
 // window its administration menu.
-#include "admintestsupport.h"
 #include "firebirdtestdatabase.h"
+#include "messagerecorder.h"
+#include "modaldialog.h"
 #include "siteconfig.h"
 #include "tadminpassword.h"
 #include "tadministration.h"
@@ -25,8 +26,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-using AdminTest::Child;
-using AdminTest::OnNextModal;
+using TestSupport::Child;
+using TestSupport::OnNextModal;
 using Quorvel::Admin::TAdminPassword;
 
 namespace {
@@ -50,7 +51,7 @@ class TestAdministration : public QObject
     std::unique_ptr<FirebirdTestDatabase> db_;
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<TAppObjects> objects_;
-    AdminTest::MessageRecorder recorder_;
+    TestSupport::MessageRecorder recorder_;
     QString fixtureSite_;
 
     void writeSite(bool withAdmin)
@@ -115,7 +116,6 @@ private slots:
     void initTestCase()
     {
         fixtureSite_ = qEnvironmentVariable("QUORVEL_SITE_CONFIG");
-        recorder_.Install();
     }
 
     void init()
@@ -125,7 +125,7 @@ private slots:
             QFAIL(qPrintable(db_->Problem()));
         home_ = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", home_->filePath(QStringLiteral("config")).toUtf8());
-        recorder_.messages.clear();
+        recorder_.requests.clear();
         writeSite(true);
     }
 
@@ -146,12 +146,12 @@ private slots:
             QCOMPARE(Child<QLabel>(d, "lblHeading")->text(), QStringLiteral("Enter Administration Tools"));
             logIn(d, AdminUser, AdminPassword.toUpper());
             QVERIFY(d->isVisible());
-            QCOMPARE(recorder_.messages, QStringList{"Admin Login:Wrong user name or password! Please try again."});
+            QCOMPARE(recorder_.Lines(), QStringList{"Admin Login:Wrong user name or password! Please try again."});
             QCOMPARE(Child<QLineEdit>(d, "edPassword")->text(), QString());
             logIn(d, AdminUser, AdminPassword);
         });
         main()->mn_AdministrationClick();
-        QCOMPARE(recorder_.messages.size(), 1);
+        QCOMPARE(recorder_.requests.size(), 1);
         QVERIFY(itemsEnabled(main()));
         QVERIFY(itemsEnabled(objects_->frm_Start.get()));
 
@@ -190,7 +190,7 @@ private slots:
             logIn(d, AdminUser, QString());
         });
         main()->mn_AdministrationClick();
-        QCOMPARE(recorder_.messages, (QStringList{"Admin Login:Wrong user name or password! Please try again.",
+        QCOMPARE(recorder_.Lines(), (QStringList{"Admin Login:Wrong user name or password! Please try again.",
                                                   "Admin Login:Wrong user name or password! Please try again.",
                                                   "Admin Login:Wrong user name or password!"}));
         QVERIFY(!anyItemEnabled(main()));
@@ -206,9 +206,9 @@ private slots:
         writeSite(false);
         start(options({QStringLiteral("admin")}));
         main()->mn_AdministrationClick();
-        QCOMPARE(recorder_.messages.size(), 1);
-        QVERIFY2(recorder_.messages.first().startsWith(u"Admin Login:No administrator login is configured"),
-                 qPrintable(recorder_.messages.first()));
+        QCOMPARE(recorder_.requests.size(), 1);
+        QVERIFY2(recorder_.Lines().first().startsWith(u"Admin Login:No administrator login is configured"),
+                 qPrintable(recorder_.Lines().first()));
         QVERIFY(!anyItemEnabled(main()));
     }
 
@@ -240,7 +240,7 @@ private slots:
         // The switch stays: the menu is shown again when it is applied anew.
         main()->ApplyAdministrationMenu();
         QVERIFY(main()->AdministrationVisible());
-        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 };
 

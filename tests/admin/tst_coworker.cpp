@@ -1,8 +1,9 @@
 // The new-coworker window with the member editor, on a private copy of the
 // test database: the other institutes' members, the surname search, NameID
 // generation and checks, and the creation of a member through the editor.
-#include "admintestsupport.h"
 #include "firebirdtestdatabase.h"
+#include "messagerecorder.h"
+#include "modaldialog.h"
 #include "tfrmcoworker.h"
 #include "tfrmdbedit.h"
 #include "tgrouplookupcombo.h"
@@ -14,8 +15,8 @@
 #include <QToolButton>
 #include <QTableView>
 
-using AdminTest::Child;
-using AdminTest::OnNextModal;
+using TestSupport::Child;
+using TestSupport::OnNextModal;
 using Quorvel::MessageAnswer;
 using Quorvel::TQuorvelDM;
 using Quorvel::Admin::TMemberTable;
@@ -29,7 +30,7 @@ class TestCoworker : public QObject
     std::unique_ptr<TQuorvelDM> dm_;
     std::unique_ptr<TfrmDBEdit> editor_;
     std::unique_ptr<TfrmCoworker> coworker_;
-    AdminTest::MessageRecorder recorder_;
+    TestSupport::MessageRecorder recorder_;
 
     QStringList listed(const char *title = "NameID")
     {
@@ -85,14 +86,13 @@ class TestCoworker : public QObject
     }
 
 private slots:
-    void initTestCase() { recorder_.Install(); }
 
     void init()
     {
         db_ = std::make_unique<FirebirdTestDatabase>();
         if (!db_->Problem().isEmpty())
             QFAIL(qPrintable(db_->Problem()));
-        recorder_.messages.clear();
+        recorder_.requests.clear();
         recorder_.onMessage = nullptr;
         recorder_.answer = MessageAnswer::Ok;
         dm_ = std::make_unique<TQuorvelDM>(db_->Settings());
@@ -129,7 +129,7 @@ private slots:
         for (int c = 0; c < list->model()->columnCount(); ++c)
             titles << list->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles, (QStringList{"Group", "NameID", "Firstname", "Lastname", "LastSend", "Exit Date", "Phone", "EMail"}));
-        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 
     void surnameSearch_data()
@@ -149,9 +149,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, found);
         openCoworker();
-        AdminTest::TypeText(edit("edNachname"), typed);
+        TestSupport::TypeText(edit("edNachname"), typed);
         QCOMPARE(listed(), found);
-        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 
     void generation_data()
@@ -173,13 +173,13 @@ private slots:
             occupy(i % 2 ? candidates.at(i).toLower() : candidates.at(i)); // letter case does not matter
         openCoworker();
         QTest::keyClicks(edit("edVorname"), QStringLiteral("Eva"));
-        AdminTest::TypeText(edit("edNachname"), QStringLiteral("Ölberg"));
+        TestSupport::TypeText(edit("edNachname"), QStringLiteral("Ölberg"));
         button("btnFindNameID")->click();
         QCOMPARE(edit("edTestNameID")->text(), proposed);
         QVERIFY(Child<QTableView>(coworker_.get(), "dbList")->updatesEnabled());
         // the search ran for the surname: nobody is called Ölberg
         QCOMPARE(listed("Lastname"), QStringList());
-        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 
     void check_data()
@@ -198,10 +198,10 @@ private slots:
         QFETCH(QString, message);
         occupy(QStringLiteral("7LK"));
         openCoworker();
-        AdminTest::TypeText(edit("edTestNameID"), typed);
+        TestSupport::TypeText(edit("edTestNameID"), typed);
         QCOMPARE(edit("edTestNameID")->text(), typed.toUpper());
         button("btnCheckNameID")->click();
-        QCOMPARE(recorder_.messages, QStringList{message});
+        QCOMPARE(recorder_.Lines(), QStringList{message});
     }
 
     void createdMemberAppearsInTheEditor()
@@ -210,7 +210,7 @@ private slots:
         const int before = editor_->Members().rowCount();
         OnNextModal([](QDialog *d) { fillAndCreate(d, QString()); });
         Child<QToolButton>(editor_.get(), "btnNewCoworker")->click();
-        QCOMPARE(recorder_.messages, QStringList{"Confirm:You will not be able to delete the new entry! - Continue?"});
+        QCOMPARE(recorder_.Lines(), QStringList{"Confirm:You will not be able to delete the new entry! - Continue?"});
         QVERIFY(!coworker_->isVisible());
 
         TMemberTable &members = editor_->Members();
@@ -242,7 +242,7 @@ private slots:
         recorder_.answer = MessageAnswer::Cancel;
         OnNextModal([](QDialog *d) { fillAndCreate(d, QStringLiteral("5AN")); });
         Child<QToolButton>(editor_.get(), "btnNewCoworker")->click();
-        QCOMPARE(recorder_.messages, QStringList{"Confirm:You will not be able to delete the new entry! - Continue?"});
+        QCOMPARE(recorder_.Lines(), QStringList{"Confirm:You will not be able to delete the new entry! - Continue?"});
         QCOMPARE(editor_->Members().rowCount(), before);
         QCOMPARE(count(QStringLiteral("\"KURZ\" = '5AN'")), 0);
     }
@@ -258,7 +258,7 @@ private slots:
         };
         OnNextModal([](QDialog *d) { fillAndCreate(d, QStringLiteral("5AN")); });
         Child<QToolButton>(editor_.get(), "btnNewCoworker")->click();
-        QCOMPARE(recorder_.messages, (QStringList{"Confirm:You will not be able to delete the new entry! - Continue?",
+        QCOMPARE(recorder_.Lines(), (QStringList{"Confirm:You will not be able to delete the new entry! - Continue?",
                                                   "Error:Name ID is not available!"}));
         QCOMPARE(editor_->Members().rowCount(), before);
         QCOMPARE(count(QStringLiteral("UPPER(\"KURZ\") = '5AN'")), 1);
@@ -276,7 +276,7 @@ private slots:
         occupy(QStringLiteral("4NE"));
         edit("edTestNameID")->setText(QStringLiteral("4NE"));
         button("btnNeu")->click();
-        QCOMPARE(recorder_.messages, (QStringList{"Error:Group must be selected!", "Error:Name ID must start with number!",
+        QCOMPARE(recorder_.Lines(), (QStringList{"Error:Group must be selected!", "Error:Name ID must start with number!",
                                                   "Error:Name ID is not available!"}));
         QVERIFY(coworker_->isVisible());
         QCOMPARE(count(QStringLiteral("\"SURNAME\" = 'Neumann'")), 0);

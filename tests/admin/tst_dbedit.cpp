@@ -1,8 +1,9 @@
 // The member editor on a private copy of the test database: list, group
 // filter, sorting by the column titles, the group and NameID editors, the
 // stale-entry rule on every post, and what a failing post keeps.
-#include "admintestsupport.h"
 #include "firebirdtestdatabase.h"
+#include "messagerecorder.h"
+#include "modaldialog.h"
 #include "tfrmdbedit.h"
 #include "tgrouplookupcombo.h"
 
@@ -15,7 +16,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-using AdminTest::Child;
+using TestSupport::Child;
 using Quorvel::Admin::TMemberTable;
 
 class TestDBEdit : public QObject
@@ -24,7 +25,7 @@ class TestDBEdit : public QObject
 
     std::unique_ptr<FirebirdTestDatabase> db_;
     std::unique_ptr<TfrmDBEdit> editor_;
-    AdminTest::MessageRecorder recorder_;
+    TestSupport::MessageRecorder recorder_;
 
     TMemberTable &members() { return editor_->Members(); }
     QTableView *grid() { return editor_->Grid(); }
@@ -75,14 +76,13 @@ class TestDBEdit : public QObject
                                         "Kowalczyk", "Müller", "Nowak", "O'Brien", "Walther", "Zeller"};
 
 private slots:
-    void initTestCase() { recorder_.Install(); }
 
     void init()
     {
         db_ = std::make_unique<FirebirdTestDatabase>();
         if (!db_->Problem().isEmpty())
             QFAIL(qPrintable(db_->Problem()));
-        recorder_.messages.clear();
+        recorder_.requests.clear();
         recorder_.onMessage = nullptr;
         editor_ = std::make_unique<TfrmDBEdit>();
         editor_->OpenEditorConnection(db_->Server(), db_->Path());
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(Child<TGroupLookupCombo>(editor_.get(), "cbGroupSelect")->Codes(),
                  (QStringList{"ANA", "BEC", "KAT", "HOF", "POL", "WAL"}));
         QCOMPARE(Child<QComboBox>(editor_.get(), "cbIDCode")->count(), unlockedBySurname.size());
-        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 
     void countersAndValidityDateAfterACount()
@@ -230,7 +230,7 @@ private slots:
         QTest::keyClicks(line, QStringLiteral("4102"));
         Child<QToolButton>(editor_.get(), "nbPost")->click();
         QCOMPARE(stored("PHONE", QStringLiteral("KBE")).toString(), QStringLiteral("4102"));
-        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 
     // A stored value beyond the column's typing limit is shown whole in its
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(!members().IsEditing());
         QCOMPARE(members().Text(rowOf(QStringLiteral("KBE")), QStringLiteral("MSDATE")), QStringLiteral("2019-05-03"));
         QCOMPARE(stored("MSDATE", QStringLiteral("KBE")).toString(), QStringLiteral("2019-05-03"));
-        QCOMPARE(recorder_.messages, QStringList());
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 
     void groupEditorListsAllGroupsAndTheServerRefusalKeepsEdits()
@@ -283,12 +283,12 @@ private slots:
         combo->setCurrentIndex(int(offered.indexOf(QStringLiteral("LONGCODE"))));
         QTest::keyClick(combo, Qt::Key_Return);
         // the server refuses the post: its message, the row keeps its edit
-        QTRY_COMPARE(recorder_.messages.size(), 1);
+        QTRY_COMPARE(recorder_.requests.size(), 1);
         QTest::qWait(20);
-        QCOMPARE(recorder_.messages.size(), 1);
-        QVERIFY2(recorder_.messages.first().startsWith(u"Quorvel:")
-                     && recorder_.messages.first().contains(u"truncation", Qt::CaseInsensitive),
-                 qPrintable(recorder_.messages.first()));
+        QCOMPARE(recorder_.requests.size(), 1);
+        QVERIFY2(recorder_.Lines().first().startsWith(u"Quorvel:")
+                     && recorder_.Lines().first().contains(u"truncation", Qt::CaseInsensitive),
+                 qPrintable(recorder_.Lines().first()));
         QVERIFY(members().IsEditing());
         QCOMPARE(members().Text(members().EditingRow(), QStringLiteral("GROUP")), QStringLiteral("LONGCODE"));
         QCOMPARE(stored("GROUP", QStringLiteral("ABR")).toString(), QStringLiteral("BEC"));
@@ -301,11 +301,11 @@ private slots:
         grid()->setCurrentIndex(members().index(0, 0));
         QTRY_COMPARE(grid()->currentIndex().row(), members().EditingRow());
         QTest::qWait(20);
-        QCOMPARE(recorder_.messages.size(), 2);
+        QCOMPARE(recorder_.requests.size(), 2);
         editor_->close();
         QVERIFY(editor_->isVisible());
-        QVERIFY2(recorder_.messages.size() == 3, qPrintable(recorder_.messages.join(u'|')));
-        QCOMPARE(recorder_.messages.at(1), recorder_.messages.at(0));
+        QVERIFY2(recorder_.requests.size() == 3, qPrintable(recorder_.Lines().join(u'|')));
+        QCOMPARE(recorder_.Lines().at(1), recorder_.Lines().at(0));
         // a code from the list posts
         QVERIFY(members().SetField(members().EditingRow(), QStringLiteral("GROUP"), QStringLiteral("OLD")));
         editor_->close();
@@ -318,7 +318,7 @@ private slots:
         editor_->show();
         grid()->setCurrentIndex(members().index(rowOf(QStringLiteral("NOW")), col("KURZ")));
         QVERIFY(!editor_->JvDBMaskEdit1AcceptNewValue(QStringLiteral("0NW")));
-        QCOMPARE(recorder_.messages, QStringList{QStringLiteral("Error:NameID must start with 1..9!")});
+        QCOMPARE(recorder_.Lines(), QStringList{QStringLiteral("Error:NameID must start with 1..9!")});
         QCOMPARE(stored("ID", QStringLiteral("NOW")).toInt(), 6);
         QVERIFY(editor_->JvDBMaskEdit1AcceptNewValue(QStringLiteral("1nw")));
         QCOMPARE(db_->Scalar(QStringLiteral("SELECT \"KURZ\" FROM \"ACTUALMEMBERS\" WHERE \"ID\" = 6")).toString(),

@@ -4,19 +4,23 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 namespace TestSupport {
 
-// Records the message boxes the code under test asks for and answers each
-// with `answer`, for as long as it lives.
+// Records the message boxes the code under test asks for, for as long as it
+// lives, and answers each: a box with only an OK button with OK, any other
+// with `answer`. `onMessage` is a test's chance to act while a box is up.
 class MessageRecorder
 {
 public:
-    explicit MessageRecorder(Quorvel::MessageAnswer answer = Quorvel::MessageAnswer::Ok)
+    explicit MessageRecorder(Quorvel::MessageAnswer answer = Quorvel::MessageAnswer::Ok) : answer(answer)
     {
-        previous_ = Quorvel::Messages::SetHandler([this, answer](const Quorvel::MessageRequest &request) {
+        previous_ = Quorvel::Messages::SetHandler([this](const Quorvel::MessageRequest &request) {
             requests << request;
-            return answer;
+            if (onMessage)
+                onMessage(request);
+            return request.buttons == Quorvel::MessageButtons::Ok ? Quorvel::MessageAnswer::Ok : this->answer;
         });
     }
     ~MessageRecorder() { Quorvel::Messages::SetHandler(previous_); }
@@ -24,6 +28,8 @@ public:
     MessageRecorder &operator=(const MessageRecorder &) = delete;
 
     QList<Quorvel::MessageRequest> requests;
+    Quorvel::MessageAnswer answer;
+    std::function<void(const Quorvel::MessageRequest &)> onMessage;
 
     // "caption:text" per message, in order.
     QStringList Lines() const

@@ -29,4 +29,15 @@ T *Child(QObject *parent, const char *name)
     return found;
 }
 
+// Types text into a widget key by key, also letters outside ASCII.
+inline void TypeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 } // namespace TestSupport
