@@ -8,6 +8,9 @@
 #include "modaldialog.h"
 #include "orderlystop.h"
 #include "siteconfig.h"
+#include "tformgenerator.h"
+#include "tformissuingservice.h"
+#include "tsubmission.h"
 #include "tquorveldatabase.h"
 #include "tquorveldm.h"
 #include "tuserdatafile.h"
@@ -102,6 +105,47 @@ class TestLogonFirebird : public QObject
         QFile f(QDir(folder).filePath(QStringLiteral("UserData.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+
+    // The MS form the window would issue now: its user lines and the
+    // contact-change mark.
+    void checkIssuedForm(const QString &phone, const QString &mail)
+    {
+        using namespace Quorvel::Issuing;
+        TFormData record;
+        record.Kind = TFormKind::MS;
+        record.MS.SampleName = fixture_->Context().CurrentUser.NameID + QStringLiteral("-1");
+        record.MS.Formula = QStringLiteral("C6H12O6");
+        TFormData data = record;
+        TSubmission::Complete(data, fixture_->main->IssuingService().Completion());
+        Quorvel::Report::TFormReport report;
+        TOrganisationSettings settings;
+        const QString templatePath =
+            QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("data/templates/QuorvelMS_MS.fr3"));
+        QVERIFY(TFormGenerator::Fill(report, templatePath, data, settings).Loaded);
+        QCOMPARE(report.Template().Find(QStringLiteral("ClientPhone"))->Text, phone);
+        QCOMPARE(report.Template().Find(QStringLiteral("ClientEmail"))->Text, mail);
+        QVERIFY(!report.Template().Find(QStringLiteral("ContactChangeBMP"))->Visible);
+    }
+
+    // Opens "Contact Data..." and leaves it with the button, changing nothing:
+    // the values in the dialog, the user data, the window and the next form
+    // stay whole and unmarked.
+    void leaveContactDataUnchanged(const char *button, const QString &phone, const QString &mail)
+    {
+        OnNextModal([button, phone](QDialog *c) {
+            QCOMPARE(Child<QLineEdit>(c, "edPhone")->text(), phone);
+            Child<QPushButton>(c, button)->click();
+            QVERIFY(!c->isVisible());
+        });
+        fixture_->main->EditContactData1Click();
+        QCOMPARE(messages_, QStringList());
+        QCOMPARE(fixture_->Context().CurrentUser.Phone, phone);
+        QCOMPARE(fixture_->Context().CurrentUser.EMail, mail);
+        QVERIFY(!fixture_->Context().ContactDataChanged);
+        QCOMPARE(label("lbl_Phone"), phone);
+        QCOMPARE(label("lbl_eMail"), mail);
+        checkIssuedForm(phone, mail);
     }
 
 private slots:
@@ -286,6 +330,22 @@ private slots:
         QVERIFY(!fixture_->Context().ContactDataChanged);
         QCOMPARE(fixture_->Context().CurrentUser.Phone, QStringLiteral("41023"));
         QCOMPARE(messages_.last(), QStringLiteral("Error:Mail Addresses are not identical or empty!"));
+    }
+
+    // A member's phone of six characters, longer than the dialog lets one type.
+    void longInternalNumberIsKeptWhole()
+    {
+        db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"PHONE\" = '4711-2' WHERE \"KURZ\" = 'KBE'"));
+        remember("Becker", "KBE");
+        const QString stop = stopText();
+        db_->Exec(QStringLiteral("UPDATE \"ACTUALMEMBERS\" SET \"PHONE\" = '4101' WHERE \"KURZ\" = 'KBE'"));
+        QCOMPARE(stop, QString());
+        QCOMPARE(label("lbl_Phone"), QStringLiteral("4711-2"));
+        for (const char *button : {"btnCancel", "btnOK"}) {
+            leaveContactDataUnchanged(button, QStringLiteral("4711-2"), QStringLiteral("k.becker@zal.example"));
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void rememberedLogonOfAMemberLockedMeanwhile()
