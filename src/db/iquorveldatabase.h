@@ -1,5 +1,6 @@
 #pragma once
 
+#include "iformcounter.h"
 #include "tcataloguelists.h"
 #include "tformdata.h"
 #include "tuser.h"
@@ -8,8 +9,9 @@
 
 // The database operations the main window, its tabs and the issuing of
 // forms use: connections, catalogues, members, the organisation parameters
-// and the usage counters. Errors propagate as exceptions.
-class IQuorvelDatabase
+// and the usage counters (the form counter of issuing). Errors propagate as
+// exceptions.
+class IQuorvelDatabase : public Quorvel::Issuing::IFormCounter
 {
 public:
     virtual ~IQuorvelDatabase() = default;
@@ -27,10 +29,4 @@ public:
 
     // Read anew on every call.
     virtual Quorvel::Issuing::TOrganisationParameters OrganisationParameters() = 0;
-    // Counts the issued form `formKey` (unique to the form) of the kind once
-    // in the current year: counting the same key again counts nothing and
-    // gives the first answer. Returns whether the form was counted; false
-    // only for the first MS form of a day, which only stamps the day. Every
-    // failure, a missing counter included, throws DatabaseError.
-    virtual bool BumpCount(Quorvel::Issuing::TFormKind kind, const QString &formKey) = 0;
 };

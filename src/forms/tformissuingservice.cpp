@@ -25,6 +25,12 @@ TFormIssuingService::TFormIssuingService(QWidget *window, const TUserContext &co
 {
 }
 
+void TFormIssuingService::SetDatabase(IQuorvelDatabase *database)
+{
+    database_ = database;
+    issuer_.SetCounter(database);
+}
+
 void TFormIssuingService::SetMailWindow(Quorvel::Mail::TfrmMailForm *mailWindow)
 {
     mailWindow_ = mailWindow;
@@ -139,13 +145,6 @@ void TFormIssuingService::ShowPreview(Quorvel::Report::TFormReport &report)
     Quorvel::Report::TReportPreview preview(report, window_);
     preview.exec();
     Quorvel::PendingStop::RethrowIfSet();
-}
-
-void TFormIssuingService::Count(TFormKind kind, const QString &formKey)
-{
-    if (!database_)
-        throw std::logic_error("No database is available for counting.");
-    database_->BumpCount(kind, formKey);
 }
 
 bool TFormIssuingService::Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters)

@@ -28,7 +28,8 @@ class TFormIssuingService : public Quorvel::Issuing::IIssuingSteps
 public:
     TFormIssuingService(QWidget *window, const TUserContext &context);
 
-    void SetDatabase(IQuorvelDatabase *database) { database_ = database; }
+    // Also where issued forms are counted.
+    void SetDatabase(IQuorvelDatabase *database);
     void SetMailWindow(Quorvel::Mail::TfrmMailForm *mailWindow);
     // Issued forms are kept there; none: not kept.
     void SetHistory(Quorvel::History::THistoryKeeper *history) { history_ = history; }
@@ -54,7 +55,6 @@ public:
 
     // Issuing steps
     void ShowPreview(Quorvel::Report::TFormReport &report) override;
-    void Count(Quorvel::Issuing::TFormKind kind, const QString &formKey) override;
     bool Mail(Quorvel::Issuing::TFormKind kind, const QString &pdfPath,
               const Quorvel::Issuing::TOrganisationParameters &parameters) override;
     // Keeps the issued form in the history, then writes down each step.

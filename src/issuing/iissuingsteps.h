@@ -10,8 +10,9 @@ namespace Quorvel::Issuing {
 
 struct TIssueResult;
 
-// The parts of issuing a form that need a window, the database or the mail
-// server. The desktop program supplies them; the command line needs none.
+// The parts of issuing a form that the desktop program supplies: the preview
+// (the one step that needs a window), the mail window and the history. The
+// counting goes to an IFormCounter; the command line needs none of them.
 class IIssuingSteps
 {
 public:
@@ -19,9 +20,6 @@ public:
     // Shows the prepared form modally; printing or exporting from it sets
     // the report's printed-or-exported flag.
     virtual void ShowPreview(Report::TFormReport &report) = 0;
-    // Counts one issued form of the kind; `formKey` is that form's own key,
-    // the same in every attempt. Errors propagate.
-    virtual void Count(TFormKind kind, const QString &formKey) = 0;
     // Hands the exported PDF to the department's mailer, with the
     // organisation parameters that hold the mail account. True when sent.
     virtual bool Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters) = 0;

@@ -1,4 +1,5 @@
 #include "tformissuer.h"
+#include "iformcounter.h"
 #include "iissuingsteps.h"
 
 #include <QDir>
@@ -81,7 +82,9 @@ void TFormIssuer::count(const TFormData &data, TIssueResult &result)
         return;
     result.Count = TStepState::Begun;
     try {
-        steps_->Count(data.Kind, result.FormKey);
+        if (!counter_)
+            throw std::logic_error("No database is available for counting.");
+        counter_->BumpCount(data.Kind, result.FormKey);
     } catch (...) {
         result.Count = TStepState::Failed;
         try {

@@ -6,6 +6,7 @@
 
 namespace Quorvel::Issuing {
 
+class IFormCounter;
 class IIssuingSteps;
 
 // Where a form is made and what the user may do with it.
@@ -39,6 +40,9 @@ class TFormIssuer
 public:
     TFormIssuer() = default;
     explicit TFormIssuer(IIssuingSteps &steps) : steps_(&steps) {}
+    // Where issued forms are counted; none: a form that is due to be counted
+    // stops issuing with an error.
+    void SetCounter(IFormCounter *counter) { counter_ = counter; }
 
     // Loads, fills and sets the PDF properties; no preview.
     TFilledForm Fill(const TFormData &data, const QString &templatePath);
@@ -61,6 +65,7 @@ private:
     void record(const TFormData &data, const TIssueResult &result);
 
     IIssuingSteps *steps_ = nullptr;
+    IFormCounter *counter_ = nullptr;
     Report::TFormReport report_;
     TOrganisationSettings settings_; // home pages carry over between forms
 };

@@ -5,6 +5,7 @@
 // program killed at any step of issuing, or a disk that fills up, leaves a
 // history that says what was done, from which the form can be sent again.
 #include "cliprocess.h"
+#include "iformcounter.h"
 #include "issuingservers.h"
 #include "messagerecorder.h"
 #include "modaldialog.h"
@@ -73,22 +74,24 @@ const char *const DatabaseConfigVariable = "QUORVEL_TEST_DATABASE_CONFIG";
 const char *const DatabaseVariable = "QUORVEL_TEST_DATABASE";
 
 // The window's service, killed outright at one point of issuing as a
-// power cut or the task manager would stop the program.
-class DyingService : public TFormIssuingService
+// power cut or the task manager would stop the program. It counts through
+// the database it is given.
+class DyingService : public TFormIssuingService, public IFormCounter
 {
 public:
-    DyingService(QWidget *window, const TUserContext &context, DeathPoint at)
-        : TFormIssuingService(window, context), at_(at)
+    DyingService(QWidget *window, const TUserContext &context, DeathPoint at, IFormCounter &database)
+        : TFormIssuingService(window, context), at_(at), counter_(database)
     {
     }
 
-    void Count(TFormKind kind, const QString &formKey) override
+    bool BumpCount(TFormKind kind, const QString &formKey) override
     {
         if (at_ == DeathPoint::Kept)
             die();
-        TFormIssuingService::Count(kind, formKey);
+        const bool counted = counter_.BumpCount(kind, formKey);
         if (at_ == DeathPoint::Counted)
             die();
+        return counted;
     }
 
     bool Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters) override
@@ -108,6 +111,7 @@ private:
     }
 
     DeathPoint at_;
+    IFormCounter &counter_;
 };
 
 // Fills the file system up, then frees `room` bytes (a filler that ends up
@@ -219,9 +223,11 @@ class TestHistoryIssuing : public QObject
         run.history = std::make_unique<THistoryStore>(historyFolder.isEmpty() ? QDir(folder_).filePath(QStringLiteral("History"))
                                                                               : historyFolder);
         run.keeper = std::make_unique<THistoryKeeper>(*run.history, *run.settings);
-        run.service = dieAt ? std::make_unique<DyingService>(run.window.get(), *run.context, *dieAt)
+        run.service = dieAt ? std::make_unique<DyingService>(run.window.get(), *run.context, *dieAt, *run.database)
                             : std::make_unique<TFormIssuingService>(run.window.get(), *run.context);
         run.service->SetDatabase(run.database.get());
+        if (dieAt)
+            run.service->Issuer().SetCounter(static_cast<DyingService *>(run.service.get()));
         run.service->SetMailWindow(run.mailWindow.get());
         run.service->SetHistory(run.keeper.get());
         if (!run.database->ConnectInstitute())

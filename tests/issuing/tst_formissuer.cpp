@@ -1,5 +1,6 @@
 // The rules for issued forms, run through the issuing service with recording
 // steps: what is counted, exported and mailed after the preview closes.
+#include "iformcounter.h"
 #include "iissuingsteps.h"
 #include "messagerecorder.h"
 #include "tformdatajson.h"
@@ -32,7 +33,7 @@ TFormData requestFixture(const QString &name)
 
 // Steps that act like a user in the preview (print, export or just look)
 // and record what the service asks of the database and the mailer.
-class RecordingSteps : public IIssuingSteps
+class RecordingSteps : public IIssuingSteps, public IFormCounter
 {
 public:
     enum class User { Looks, Prints, Exports };
@@ -50,10 +51,11 @@ public:
             report.ExportPdf(QDir(exportFolder).filePath(QStringLiteral("chosen.pdf")));
     }
     QStringList keys;
-    void Count(TFormKind kind, const QString &formKey) override
+    bool BumpCount(TFormKind kind, const QString &formKey) override
     {
         calls << QStringLiteral("count ") + FormKindName(kind);
         keys << formKey;
+        return true;
     }
     bool Mail(TFormKind kind, const QString &path, const TOrganisationParameters &parameters) override
     {
@@ -136,6 +138,7 @@ void TestFormIssuer::rulesAfterThePreview()
     steps.user = RecordingSteps::User(user);
     steps.exportFolder = dir.path();
     TFormIssuer issuer(steps);
+    issuer.SetCounter(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
     setup.WorkFolder = dir.filePath(QStringLiteral("work"));
@@ -166,6 +169,7 @@ void TestFormIssuer::missingTemplateStopsBeforeThePreview()
     RecordingSteps steps;
     steps.user = RecordingSteps::User::Prints;
     TFormIssuer issuer(steps);
+    issuer.SetCounter(&steps);
     TIssueSetup setup;
     setup.TemplatePath = QDir::temp().filePath(QStringLiteral("no-such-folder/QuorvelMS_MS.fr3"));
     setup.InternalMode = true;
@@ -182,11 +186,15 @@ void TestFormIssuer::failedCountStopsBeforeTheMail()
     class FailingCount : public RecordingSteps
     {
     public:
-        void Count(TFormKind, const QString &) override { throw std::runtime_error("lock conflict on no wait transaction"); }
+        bool BumpCount(TFormKind, const QString &) override
+        {
+            throw std::runtime_error("lock conflict on no wait transaction");
+        }
     } steps;
     steps.user = RecordingSteps::User::Prints;
     QTemporaryDir dir;
     TFormIssuer issuer(steps);
+    issuer.SetCounter(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
     setup.WorkFolder = dir.path();
@@ -270,6 +278,7 @@ void TestFormIssuer::everyStepIsRecordedBeforeTheNext()
     steps.user = RecordingSteps::User::Prints;
     steps.failAt = failAt;
     TFormIssuer issuer(steps);
+    issuer.SetCounter(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
     setup.WorkFolder = dir.path();
@@ -293,6 +302,7 @@ void TestFormIssuer::eachFormHasItsOwnKey()
     RecordingSteps steps;
     steps.user = RecordingSteps::User::Prints;
     TFormIssuer issuer(steps);
+    issuer.SetCounter(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
     setup.WorkFolder = dir.path();
