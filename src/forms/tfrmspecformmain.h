@@ -81,7 +81,6 @@ public:
     TCHNTab *CHNTab() const { return chnTab_; }
     TXPSTab *XPSTab() const { return xpsTab_; }
     TFormIssuingService &IssuingService() { return *issuing_; }
-    THistoryLink &History() { return *history_; }
     QTabWidget *PageControl() const;
 
 signals:
