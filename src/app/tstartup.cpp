@@ -8,6 +8,7 @@
 #include "tfrm_settings.h"
 #include "tfrmspecformmain.h"
 #include "tquorvellogondlg.h"
+#include "tsubmission.h"
 
 #include <QDir>
 
@@ -70,7 +71,7 @@ void TStartup::FormShow()
         startWindow_->hide();
     SetupDataAndMode();
     context_.ProgramVersionText =
-        QStringLiteral("Quorvel MS Version ") + Quorvel::VersionResource::Program().ToIVersion().FileVersion;
+        Quorvel::Issuing::TSubmission::VersionText(Quorvel::VersionResource::Program().ToIVersion().FileVersion);
     main_->ShowFirstTab();
     identifyUser();
     main_->ApplySampleReturnRule();
