@@ -9,9 +9,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-#include <chrono>
-#include <future>
-#include <thread>
+#include <netdb.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace Quorvel {
 
@@ -32,18 +33,32 @@ QString statusText(const ISC_STATUS *status)
     return lines.join(QStringLiteral(" - "));
 }
 
-// Runs a call of the client library on a thread of its own and waits for it
-// at most `seconds`: the library has no time-out of its own, and a server
-// that falls silent would hold the caller for ever. A call that overstays is
-// left to finish alone; its result is dropped.
-QString boundedCall(int seconds, std::function<QString()> call, const QString &server)
+// Where the client library will connect for "host" or "host/port".
+std::vector<sockaddr_storage> serverAddresses(const QString &server)
 {
-    auto promise = std::make_shared<std::promise<QString>>();
-    std::future<QString> result = promise->get_future();
-    std::thread([promise, call = std::move(call)] { promise->set_value(call()); }).detach();
-    if (result.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready)
-        throw DatabaseError::ServerSilent(TConnection::SilentServerText(server, seconds));
-    return result.get();
+    QString host = server;
+    QString port = QStringLiteral("3050");
+    const qsizetype slash = server.lastIndexOf(u'/');
+    if (slash > 0) {
+        host = server.left(slash);
+        port = server.mid(slash + 1);
+    }
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    std::vector<sockaddr_storage> addresses;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *result = nullptr;
+    if (getaddrinfo(host.toUtf8().constData(), port.toUtf8().constData(), &hints, &result) != 0)
+        return addresses;
+    for (const addrinfo *a = result; a; a = a->ai_next) {
+        sockaddr_storage address{};
+        std::memcpy(&address, a->ai_addr, std::min<size_t>(a->ai_addrlen, sizeof address));
+        addresses.push_back(address);
+    }
+    freeaddrinfo(result);
+    return addresses;
 }
 
 } // namespace
@@ -67,21 +82,43 @@ QString TInstituteDatabaseSetup::createStatement() const
     return sql + QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
 }
 
+QString TInstituteDatabaseSetup::watchedCall(const std::function<QString()> &call)
+{
+    if (target_.IsEmbedded())
+        return call();
+    // The client library has no time-out of its own and waits for a silent
+    // server for ever. First a bounded look whether the server answers at all
+    // (an attach, which fails for a database that does not exist yet), then
+    // the call under a watch that shuts its links down at the bound.
+    TConnection probe(QStringLiteral("institute-db-probe"));
+    probe.SetFirebird(target_.Server, target_.Database);
+    probe.SetLogin(admin_.User, admin_.Password);
+    QString error;
+    const bool opened = probe.Open(connectTimeoutSeconds_, &error);
+    probe.Close();
+    if (!opened && error == TConnection::SilentServerText(target_.Server, connectTimeoutSeconds_))
+        throw DatabaseError::ServerSilent(error);
+    const int seconds = connectTimeoutSeconds_ + statementTimeoutSeconds_;
+    const TWaitWatchdog::Watch watch = TWaitWatchdog::Instance().WatchAttach(
+        serverAddresses(target_.Server), TWaitWatchdog::Clock::now() + std::chrono::seconds(seconds));
+    const QString result = call();
+    if (watch.Expired())
+        throw DatabaseError::ServerSilent(TConnection::SilentServerText(target_.Server, seconds));
+    return result;
+}
+
 void TInstituteDatabaseSetup::CreateDatabase()
 {
     const QByteArray sql = createStatement().toUtf8();
-    const QString error = boundedCall(
-        connectTimeoutSeconds_ + statementTimeoutSeconds_,
-        [sql] {
-            ISC_STATUS_ARRAY status{};
-            isc_db_handle db = 0;
-            isc_tr_handle tr = 0;
-            if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
-                return statusText(status);
-            isc_detach_database(status, &db);
-            return QString();
-        },
-        target_.Server);
+    const QString error = watchedCall([&sql] {
+        ISC_STATUS_ARRAY status{};
+        isc_db_handle db = 0;
+        isc_tr_handle tr = 0;
+        if (isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+            return statusText(status);
+        isc_detach_database(status, &db);
+        return QString();
+    });
     if (!error.isEmpty())
         throw DatabaseError(QStringLiteral("cannot create %1: %2").arg(target_.ConnectionString(), error));
 }
@@ -97,18 +134,15 @@ void TInstituteDatabaseSetup::DropDatabase()
     }
     const QByteArray name = target_.ConnectionString().toUtf8();
     try {
-        boundedCall(
-            connectTimeoutSeconds_ + statementTimeoutSeconds_,
-            [name, dpb] {
-                ISC_STATUS_ARRAY status{};
-                isc_db_handle db = 0;
-                if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()))
-                    return statusText(status);
-                if (isc_drop_database(status, &db))
-                    return statusText(status);
-                return QString();
-            },
-            target_.Server);
+        watchedCall([&name, &dpb] {
+            ISC_STATUS_ARRAY status{};
+            isc_db_handle db = 0;
+            if (isc_attach_database(status, 0, name.constData(), &db, short(dpb.size()), dpb.constData()))
+                return statusText(status);
+            if (isc_drop_database(status, &db))
+                return statusText(status);
+            return QString();
+        });
     } catch (const DatabaseError &) {
     }
 }

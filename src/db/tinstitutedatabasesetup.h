@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Quorvel {
 
 // Builds, upgrades and inspects an institute database as the Firebird
@@ -55,6 +57,9 @@ public:
     static QString GeneratePassword();
 
 private:
+    // A call of the client library without a connection (create, drop),
+    // bounded by the time-outs.
+    QString watchedCall(const std::function<QString()> &call);
     void exec(const QString &statement);
     void runFile(const QString &file);
     QVariant scalar(const QString &sql);

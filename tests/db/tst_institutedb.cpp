@@ -6,10 +6,12 @@
 // other test runs are not touched.
 #include "cliprocess.h"
 #include "firebirdtestdatabase.h"
+#include "stallingproxy.h"
 #include "siteconfig.h"
 #include "tadmincredentials.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -191,6 +193,8 @@ private slots:
     void previousReleaseUpgradeIsClean();
     void refused_data();
     void refused();
+    void silentServer_data();
+    void silentServer();
     void changedWorkstationPasswordIsReported();
     void ownPasswordChangeRefusedAfterServerStep();
     void backupRestoresEveryRowAndRight();
@@ -552,6 +556,53 @@ void TestInstituteDb::refused()
     QVERIFY(Admin(server_, main_, sysdba_.User, sysdba_.Password).OpenError().isEmpty());
     QVERIFY(!QFile::exists(work_.filePath("w2.ini")));
     QVERIFY(!password.isEmpty() ? !run.err.contains(password.toUtf8()) : true);
+}
+
+// A server that accepts the link and then says nothing (a relay that
+// stops passing bytes stands in for it): the command ends after the bounds
+// of the site configuration it reads, with a message saying so.
+void TestInstituteDb::silentServer_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("silentFrom"); // the first link that gets no answer
+    QTest::addColumn<QString>("message");
+    QTest::newRow("check") << "check" << 1 << "did not answer within 2 seconds";
+    QTest::newRow("upgrade") << "upgrade" << 1 << "did not answer within 2 seconds";
+    QTest::newRow("create") << "create" << 1 << "did not answer within 2 seconds";
+    // The look whether the server answers (three links: the probe, and the
+    // attach to the database not there yet) passes; the creation's own link
+    // then gets no answer: bounded by connect and statement time-out.
+    QTest::newRow("create, silent after answering") << "create" << 4 << "did not answer within 4 seconds";
+}
+
+void TestInstituteDb::silentServer()
+{
+    QFETCH(QString, action);
+    QFETCH(int, silentFrom);
+    QFETCH(QString, message);
+    QVERIFY2(!main_.isEmpty(), "no database was created");
+    const QString bounds = work_.filePath(QStringLiteral("bounds.ini"));
+    QFile file(bounds);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Database]\nConnectTimeoutSeconds = 2\nStatementTimeoutSeconds = 2\n");
+    file.close();
+    const QString host = server_.section(u'/', 0, 0);
+    StallingProxy proxy(host, server_.section(u'/', 1, 1).toInt());
+    QVERIFY(proxy.Listening());
+    proxy.SilenceFromConnection(silentFrom);
+    const QString database = action == u"create" ? newPath(QStringLiteral("silent")) : main_;
+    QElapsedTimer timer;
+    timer.start();
+    const TestSupport::CliRun run =
+        cli({action, proxy.ServerName() + u':' + database, QStringLiteral("--credentials"), SysdbaFile,
+             QStringLiteral("--workstation-config"), QStringLiteral("silent.ini"), QStringLiteral("--admin-config"),
+             QStringLiteral("silent-admin.ini")},
+            {{QStringLiteral("QUORVEL_SITE_CONFIG"), bounds}});
+    qInfo("%s ended after %lld ms", qPrintable(action), timer.elapsed());
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message.toUtf8()), run.err.constData());
+    QVERIFY(!QFile::exists(work_.filePath(QStringLiteral("silent.ini"))));
+    QVERIFY2(proxy.Connections() >= silentFrom, "the server was not reached as planned");
 }
 
 void TestInstituteDb::changedWorkstationPasswordIsReported()
