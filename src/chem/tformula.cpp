@@ -96,14 +96,29 @@ void TFormula::Clear()
 
 std::string TFormula::CleanText(const QString &text)
 {
+    return CleanText(text, nullptr);
+}
+
+std::string TFormula::CleanText(const QString &text, Origins *origins)
+{
     std::string clean;
     clean.reserve(static_cast<size_t>(text.size()));
+    if (origins) {
+        origins->clear();
+        origins->reserve(static_cast<size_t>(text.size()));
+    }
+    int at = 0;
     for (const QChar c : text) {
+        ++at;
         const char16_t code = c.unicode();
         if (allowed(code))
             clean.push_back(static_cast<char>(code));
         else if (code >= SubscriptZero && code <= SubscriptZero + 9)
             clean.push_back(static_cast<char>('0' + (code - SubscriptZero))); // C₆H₁₂O₆ is C6H12O6
+        else
+            continue;
+        if (origins)
+            origins->push_back(at);
     }
     return clean;
 }
@@ -111,13 +126,15 @@ std::string TFormula::CleanText(const QString &text)
 bool TFormula::Parse(const QString &text)
 {
     Clear();
+    Problem.clear();
     if (!ParseGroup(text, 1))
         return false;
     // Nothing but charges (or nothing at all, as in "%%") is no formula.
     const bool hasElement =
         std::any_of(items_.begin(), items_.end(), [](const auto &item) { return !isCharge(item->Symbol); });
     if (!hasElement)
-        return Fail(QStringLiteral("Error: the formula holds no element!"), QStringLiteral("Formula Error"));
+        return FailAt(QStringLiteral("no element in the formula"), 0,
+                      QStringLiteral("Error: the formula holds no element!"), QStringLiteral("Formula Error"));
     return true;
 }
 
@@ -129,57 +146,123 @@ bool TFormula::Fail(const QString &message, const QString &caption)
     return false;
 }
 
+// An empty message leaves message, caption and entries as they are: a
+// leading number has no message box of its own, and an element's own
+// message is already taken.
+bool TFormula::FailAt(const QString &problem, int origin, const QString &message, const QString &caption)
+{
+    Problem = origin > 0 ? problem + QStringLiteral(" at ") + QString::number(origin) : problem;
+    return message.isEmpty() ? false : Fail(message, caption);
+}
+
+// Positions are worked out from the text only when it is refused, so that
+// the formulas that parse pay nothing for them.
+bool TFormula::ParseGroup(const QString &text, int multiplier)
+{
+    source_ = &text;
+    const bool parsed = ParseGroup(CleanText(text, nullptr), multiplier);
+    source_ = nullptr;
+    return parsed;
+}
+
+int TFormula::OriginOf(size_t clean) const
+{
+    Origins map;
+    CleanText(*source_, &map);
+    return clean < map.size() ? map[clean] : 0;
+}
+
+int TFormula::OriginOf(Pieces pieces, size_t at) const
+{
+    auto piece = pieces.rbegin();
+    while (piece != pieces.rend() && piece->at > at)
+        ++piece;
+    return piece == pieces.rend() ? 0 : OriginOf(piece->clean + (at - piece->at));
+}
+
+// The parenthesis of the text that has no partner, as a problem: the first
+// ")" that closes nothing, else the first "(" left open; empty when they pair
+// up. Looked for only once the parse failed.
+QString TFormula::Unbalanced(const std::string &s) const
+{
+    std::vector<size_t> open;
+    for (size_t at = 0; at < s.size(); ++at) {
+        if (s[at] == '(') {
+            open.push_back(at);
+        } else if (s[at] == ')') {
+            if (open.empty())
+                return QStringLiteral("unbalanced ')' at %1").arg(OriginOf(at));
+            open.pop_back();
+        }
+    }
+    return open.empty() ? QString() : QStringLiteral("unbalanced '(' at %1").arg(OriginOf(open.front()));
+}
+
 // Resolves the first group of the text (its inside first), then goes on with
 // what is left around it, until no parenthesis remains; the plain pieces are
 // then read as tokens. The text left beside a group is kept as the plain
 // pieces before it plus the stretch of the text after its multiplier, so the
 // work is iterative and linear however deep the groups are nested.
-bool TFormula::ParseGroup(const QString &text, int multiplier)
+bool TFormula::ParseGroup(const std::string &s, int multiplier)
 {
     Quorvel::BusyIndicator::Scope busy;
-    const std::string s = CleanText(text);
+    static const QString leadingDigit = QStringLiteral("number before the first element");
     if (s.find_first_of("()") == std::string::npos) {
         // No group: the whole text is one run of tokens (most formulas).
         if (s.empty())
             return true;
         if (isDigit(s.front()))
-            return false; // leading digit: no message of its own
-        return ParseTokens(s, multiplier);
+            return FailAt(leadingDigit, OriginOf(0), QString(), QString()); // no message of its own
+        static constexpr Piece whole{0, 0};
+        return ParseTokens(s, Pieces(&whole, 1), multiplier);
     }
     const GroupScanner scan(s);
 
     struct Call {
         std::string plain; // text left of the groups resolved so far
+        size_t pieces;     // where the stretches of `plain` came from: pieces[this, next call's)
         size_t from;       // the rest of this call's text is s[from, to)
         size_t to;
         int multiplier;
     };
-    std::vector<Call> calls{{{}, 0, s.size(), multiplier}};
+    std::vector<Call> calls{{{}, 0, 0, s.size(), multiplier}};
+    // A call's pieces follow those of the call that made it and are dropped
+    // with it, so they form a stack beside the calls.
+    std::vector<Piece> pieces;
 
     while (!calls.empty()) {
         Call &call = calls.back();
         if (call.plain.empty() && call.from == call.to) {
+            pieces.resize(call.pieces);
             calls.pop_back();
             continue;
         }
         const int opens = scan.Opens(call.from, call.to);
         if (opens != scan.Closes(call.from, call.to))
-            return Fail(QStringLiteral("Open and Closed Parentheses do not match!"),
-                        QStringLiteral("Parenthesis Error"));
+            return FailAt(Unbalanced(s), 0,
+                          QStringLiteral("Open and Closed Parentheses do not match!"),
+                          QStringLiteral("Parenthesis Error"));
         if (opens == 0) {
             const std::string tokens = call.plain + s.substr(call.from, call.to - call.from);
+            pieces.push_back({call.plain.size(), call.from});
+            const Pieces tokenPieces(pieces.data() + call.pieces, pieces.size() - call.pieces);
             if (isDigit(tokens.front()))
-                return false; // leading digit: no message of its own
-            if (!ParseTokens(tokens, call.multiplier))
+                return FailAt(leadingDigit, OriginOf(tokenPieces, 0), QString(), QString()); // no message of its own
+            if (!ParseTokens(tokens, tokenPieces, call.multiplier))
                 return false;
+            pieces.resize(call.pieces);
             calls.pop_back();
             continue;
         }
 
         const size_t open = scan.NextOpen(call.from);
         const size_t close = scan.GroupClose(call.from, open, call.to);
-        if (close == GroupScanner::None || close - open <= 1)
-            return Fail(QStringLiteral("Empty Parenthesis Value!"), QStringLiteral("Parenthesis Error"));
+        if (close == GroupScanner::None || close - open <= 1) {
+            const QString stray = Unbalanced(s);
+            return FailAt(stray.isEmpty() ? QStringLiteral("empty parentheses") : stray,
+                          stray.isEmpty() ? OriginOf(open) : 0, QStringLiteral("Empty Parenthesis Value!"),
+                          QStringLiteral("Parenthesis Error"));
+        }
 
         const size_t multiplierEnd = runEnd(s, close + 1, call.to, [](char c) {
             return c == '^' || isLetter(c) || isSign(c) || c == '(';
@@ -187,17 +270,21 @@ bool TFormula::ParseGroup(const QString &text, int multiplier)
         int factor = call.multiplier;
         if (multiplierEnd > close + 1) {
             const std::string_view digits(s.data() + close + 1, multiplierEnd - close - 1);
+            const auto digitText = [&] { return QString::fromLatin1(digits.data(), qsizetype(digits.size())); };
             int value = 0;
             if (!toInt(digits, value))
-                return Fail(invalidNumber(digits), numberCaption);
+                return FailAt(QStringLiteral("'%1' is no number").arg(digitText()), OriginOf(close + 1),
+                              invalidNumber(digits), numberCaption);
             if (!multiplied(value, call.multiplier, factor))
-                return Fail(QStringLiteral("Error: the group multiplier %1 is too large!")
-                                .arg(QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()))),
-                            numberCaption);
+                return FailAt(QStringLiteral("group multiplier %1 too large").arg(digitText()), OriginOf(close + 1),
+                              QStringLiteral("Error: the group multiplier %1 is too large!").arg(digitText()),
+                              numberCaption);
         }
+        if (open > call.from)
+            pieces.push_back({call.plain.size(), call.from});
         call.plain.append(s, call.from, open - call.from);
         call.from = multiplierEnd;
-        calls.push_back(Call{{}, open + 1, close, factor}); // invalidates `call`
+        calls.push_back(Call{{}, pieces.size(), open + 1, close, factor}); // invalidates `call`
     }
     return true;
 }
@@ -213,23 +300,29 @@ QString TFormula::LongestSymbol(const std::string &text, size_t at) const
     return QString::fromLatin1(text.data() + at, static_cast<qsizetype>(std::min<size_t>(3, available)));
 }
 
-bool TFormula::ParseTokens(const std::string &text, int multiplier)
+bool TFormula::ParseTokens(const std::string &text, Pieces pieces, int multiplier)
 {
     size_t at = 0;
     while (at < text.size()) {
         int massNumber = -1;
+        const size_t entryStart = at;
         if (text[at] == '^') {
             const size_t labelEnd = runEnd(text, at + 1, text.size(), [](char c) { return isLetter(c) || isSign(c); });
             const std::string_view label(text.data() + at + 1, labelEnd - at - 1);
+            const auto labelText = [&] { return QString::fromLatin1(label.data(), qsizetype(label.size())); };
             if (!toInt(label, massNumber))
-                return Fail(invalidNumber(label), numberCaption);
+                return FailAt(label.empty() ? QStringLiteral("isotope label '^' without a number")
+                                            : QStringLiteral("isotope label '^%1' is no number").arg(labelText()),
+                              OriginOf(pieces, at), invalidNumber(label), numberCaption);
             at = labelEnd;
             if (at == text.size())
-                return Fail(QStringLiteral("Error: the isotope label ^%1 stands without an element!")
-                                .arg(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size()))),
-                            QStringLiteral("Formula Error"));
+                return FailAt(QStringLiteral("isotope label '^%1' without an element").arg(labelText()),
+                              OriginOf(pieces, entryStart),
+                              QStringLiteral("Error: the isotope label ^%1 stands without an element!").arg(labelText()),
+                              QStringLiteral("Formula Error"));
         }
 
+        const size_t symbolStart = at;
         const QString symbol = LongestSymbol(text, at); // ASCII: as many characters as bytes
         at += static_cast<size_t>(symbol.size());
 
@@ -241,24 +334,28 @@ bool TFormula::ParseTokens(const std::string &text, int multiplier)
             const std::string_view digits(text.data() + at, countEnd - at);
             int value = 0;
             if (!toInt(digits, value) || !multiplied(value, multiplier, count))
-                return Fail(countTooLarge(symbol), numberCaption);
+                return FailAt(QStringLiteral("count of %1 too large").arg(symbol), OriginOf(pieces, at),
+                              countTooLarge(symbol), numberCaption);
             at = countEnd;
         }
 
         if (!WorkElement)
             WorkElement = std::make_unique<TElement>();
         if (!WorkElement->SetElement(massNumber, symbol, count)) {
+            const bool unknownSymbol = WorkElement->Symbol != symbol;
             WorkElement->TakeError(ErrorMessage, ErrorCaption);
             Clear();
-            return false;
+            return FailAt(unknownSymbol ? QStringLiteral("unknown element symbol '%1'").arg(symbol)
+                                        : QStringLiteral("no isotope %1 of %2").arg(massNumber).arg(symbol),
+                          OriginOf(pieces, unknownSymbol ? symbolStart : entryStart), QString(), QString());
         }
-        if (!AddEntry(*WorkElement))
+        if (!AddEntry(*WorkElement, pieces, symbolStart))
             return false;
     }
     return true;
 }
 
-bool TFormula::AddEntry(const TElement &entry)
+bool TFormula::AddEntry(const TElement &entry, Pieces pieces, size_t at)
 {
     const auto same = std::find_if(items_.begin(), items_.end(), [&](const auto &item) {
         return item->Symbol == entry.Symbol && item->Isotope == entry.Isotope;
@@ -268,7 +365,8 @@ bool TFormula::AddEntry(const TElement &entry)
         added->Assign(entry);
         items_.push_back(std::move(added));
     } else if (__builtin_add_overflow((*same)->Count, entry.Count, &(*same)->Count)) {
-        return Fail(countTooLarge(entry.Symbol), numberCaption);
+        return FailAt(QStringLiteral("count of %1 too large").arg(entry.Symbol), OriginOf(pieces, at),
+                      countTooLarge(entry.Symbol), numberCaption);
     }
 
     long long charge = 0;
@@ -279,8 +377,9 @@ bool TFormula::AddEntry(const TElement &entry)
             charge -= item->Count;
     }
     if (charge > std::numeric_limits<int>::max() || charge < std::numeric_limits<int>::min())
-        return Fail(QStringLiteral("Error: the charge exceeds %1!").arg(std::numeric_limits<int>::max()),
-                    numberCaption);
+        return FailAt(QStringLiteral("charge too large"), OriginOf(pieces, at),
+                      QStringLiteral("Error: the charge exceeds %1!").arg(std::numeric_limits<int>::max()),
+                      numberCaption);
     Charge = static_cast<int>(charge);
     return true;
 }

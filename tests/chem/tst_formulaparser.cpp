@@ -212,30 +212,57 @@ void TestFormulaParser::failures_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("message");
+    // The line under the formula field: what is wrong, and where in the text
+    // as typed (removed characters and subscripts count).
+    QTest::addColumn<QString>("problem");
     const QString parenthesis = QStringLiteral("Parenthesis Error");
     const QString number = QStringLiteral("Number Error");
-    QTest::newRow("empty group") << "()" << parenthesis << "Empty Parenthesis Value!";
-    QTest::newRow("reversed") << ")(" << parenthesis << "Empty Parenthesis Value!";
-    QTest::newRow("not closed") << "(CH3" << parenthesis << "Open and Closed Parentheses do not match!";
-    QTest::newRow("stray close, no group closes") << "C)(H)(O" << parenthesis << "Empty Parenthesis Value!";
-    QTest::newRow("stray close, unbalanced inside") << "C)((H)" << parenthesis << "Open and Closed Parentheses do not match!";
-    QTest::newRow("unknown symbol takes three characters") << "Xy2O" << "Non Existing Element" << "Error: Xy2 is no Element!";
-    QTest::newRow("case matters") << "co" << "Non Existing Element" << "Error: co is no Element!";
-    QTest::newRow("isotope not in the table") << "^14O" << "Non Existing Isotop Error" << "14 is no Isotop of Element O!";
-    QTest::newRow("caret without digits") << "^C" << number << "Error: '' is no valid number!";
-    QTest::newRow("double caret") << "^^13C" << number << "Error: '^13' is no valid number!";
-    QTest::newRow("multiplier with a parenthesis") << "(C)2)(H" << number << "Error: '2)' is no valid number!";
-    QTest::newRow("label at the end") << "CH4^13" << "Formula Error" << "Error: the isotope label ^13 stands without an element!";
-    QTest::newRow("label beyond 32 bits") << "^99999999999C" << number << "Error: '99999999999' is no valid number!";
-    QTest::newRow("count beyond 32 bits") << "C99999999999" << number << "Error: the count of C exceeds 2147483647!";
-    QTest::newRow("count times multiplier beyond 32 bits") << "(C100000)30000" << number << "Error: the count of C exceeds 2147483647!";
-    QTest::newRow("sum of counts beyond 32 bits") << "C2147483647C" << number << "Error: the count of C exceeds 2147483647!";
-    QTest::newRow("multiplier beyond 32 bits") << "((C)70000)70000" << number << "Error: the group multiplier 70000 is too large!";
+    const QString unmatched = QStringLiteral("Open and Closed Parentheses do not match!");
+    QTest::newRow("empty group") << "()" << parenthesis << "Empty Parenthesis Value!" << "empty parentheses at 1";
+    QTest::newRow("reversed") << ")(" << parenthesis << "Empty Parenthesis Value!" << "unbalanced ')' at 1";
+    QTest::newRow("not closed") << "(CH3" << parenthesis << unmatched << "unbalanced '(' at 1";
+    QTest::newRow("stray close after a formula") << "C6H12O6)" << parenthesis << unmatched << "unbalanced ')' at 8";
+    QTest::newRow("stray close, no group closes") << "C)(H)(O" << parenthesis << "Empty Parenthesis Value!"
+                                                  << "unbalanced ')' at 2";
+    QTest::newRow("stray close, unbalanced inside") << "C)((H)" << parenthesis << unmatched << "unbalanced ')' at 2";
+    QTest::newRow("open group inside a closed one") << "C((H)O" << parenthesis << unmatched << "unbalanced '(' at 2";
+    QTest::newRow("unknown symbol takes three characters") << "Xy2O" << "Non Existing Element" << "Error: Xy2 is no Element!"
+                                                           << "unknown element symbol 'Xy2' at 1";
+    QTest::newRow("unknown symbol after removed characters") << "C6 H5-Xx2" << "Non Existing Element"
+                                                             << "Error: Xx2 is no Element!"
+                                                             << "unknown element symbol 'Xx2' at 7";
+    QTest::newRow("unknown symbol after subscripts, in a group") << "C₆H₅(Qq)2" << "Non Existing Element"
+                                                                 << "Error: Qq is no Element!"
+                                                                 << "unknown element symbol 'Qq' at 6";
+    QTest::newRow("case matters") << "co" << "Non Existing Element" << "Error: co is no Element!"
+                                  << "unknown element symbol 'co' at 1";
+    QTest::newRow("isotope not in the table") << "CH3^14O" << "Non Existing Isotop Error" << "14 is no Isotop of Element O!"
+                                              << "no isotope 14 of O at 4";
+    QTest::newRow("caret without digits") << "^C" << number << "Error: '' is no valid number!"
+                                          << "isotope label '^' without a number at 1";
+    QTest::newRow("double caret") << "^^13C" << number << "Error: '^13' is no valid number!"
+                                  << "isotope label '^^13' is no number at 1";
+    QTest::newRow("multiplier with a parenthesis") << "(C)2)(H" << number << "Error: '2)' is no valid number!"
+                                                   << "'2)' is no number at 4";
+    QTest::newRow("label at the end") << "CH4^13" << "Formula Error" << "Error: the isotope label ^13 stands without an element!"
+                                      << "isotope label '^13' without an element at 4";
+    QTest::newRow("label beyond 32 bits") << "^99999999999C" << number << "Error: '99999999999' is no valid number!"
+                                          << "isotope label '^99999999999' is no number at 1";
+    QTest::newRow("count beyond 32 bits") << "C99999999999" << number << "Error: the count of C exceeds 2147483647!"
+                                          << "count of C too large at 2";
+    QTest::newRow("count times multiplier beyond 32 bits") << "(C100000)30000" << number
+                                                           << "Error: the count of C exceeds 2147483647!"
+                                                           << "count of C too large at 3";
+    QTest::newRow("sum of counts beyond 32 bits") << "C2147483647C" << number << "Error: the count of C exceeds 2147483647!"
+                                                  << "count of C too large at 12";
+    QTest::newRow("multiplier beyond 32 bits") << "((C)70000)70000" << number
+                                               << "Error: the group multiplier 70000 is too large!"
+                                               << "group multiplier 70000 too large at 5";
     const QString noElement = QStringLiteral("Error: the formula holds no element!");
-    QTest::newRow("empty") << "" << "Formula Error" << noElement;
-    QTest::newRow("only blanks and punctuation") << " . , ; " << "Formula Error" << noElement;
-    QTest::newRow("only characters that are removed") << "%%" << "Formula Error" << noElement;
-    QTest::newRow("only a charge") << "++" << "Formula Error" << noElement;
+    QTest::newRow("empty") << "" << "Formula Error" << noElement << "no element in the formula";
+    QTest::newRow("only blanks and punctuation") << " . , ; " << "Formula Error" << noElement << "no element in the formula";
+    QTest::newRow("only characters that are removed") << "%%" << "Formula Error" << noElement << "no element in the formula";
+    QTest::newRow("only a charge") << "++" << "Formula Error" << noElement << "no element in the formula";
 }
 
 void TestFormulaParser::failures()
@@ -243,10 +270,15 @@ void TestFormulaParser::failures()
     QFETCH(QString, text);
     QFETCH(QString, caption);
     QFETCH(QString, message);
+    QFETCH(QString, problem);
     TFormula formula;
     QVERIFY(!formula.Parse(text));
     QCOMPARE(formula.ErrorCaption, caption);
     QCOMPARE(formula.ErrorMessage, message);
+    QCOMPARE(formula.Problem, problem);
+    // Cleared by the next text that parses.
+    QVERIFY(formula.Parse(QStringLiteral("C6H12O6")));
+    QVERIFY(formula.Problem.isEmpty());
 }
 
 void TestFormulaParser::leadingDigitFailsWithoutMessage()
@@ -255,11 +287,14 @@ void TestFormulaParser::leadingDigitFailsWithoutMessage()
     QVERIFY(!formula.Parse(QStringLiteral("2H2O")));
     QVERIFY(formula.ErrorMessage.isEmpty());
     QVERIFY(formula.ErrorCaption.isEmpty());
+    // The line under the field still says why.
+    QCOMPARE(formula.Problem, QStringLiteral("number before the first element at 1"));
 
-    // The texts of an earlier failure stay as they were.
+    // The texts of an earlier failure stay as they were, but not its problem.
     QVERIFY(!formula.Parse(QStringLiteral("Xy")));
-    QVERIFY(!formula.Parse(QStringLiteral("2H2O")));
+    QVERIFY(!formula.Parse(QStringLiteral("(C)(2H)")));
     QCOMPARE(formula.ErrorMessage, QStringLiteral("Error: Xy is no Element!"));
+    QCOMPARE(formula.Problem, QStringLiteral("number before the first element at 5"));
 }
 
 void TestFormulaParser::busyIndicatorIsAlwaysReset()
