@@ -183,11 +183,27 @@ QString THistoryStore::checkSchema()
     while (query.next())
         columns << QStringLiteral("\"%1\"").arg(query.value(1).toString());
     query.finish();
-    if (columns.join(QStringLiteral(", ")) == ColumnsBefore)
-        return upgradeSchema();
-    if (columns.join(QStringLiteral(", ")) != Columns)
+    if (columns.join(QStringLiteral(", ")) == ColumnsBefore) {
+        const QString problem = upgradeSchema();
+        if (!problem.isEmpty())
+            return problem;
+    } else if (columns.join(QStringLiteral(", ")) != Columns) {
         return QStringLiteral("the table of forms is not the history's");
+    }
+    createIndexes();
     return QString();
+}
+
+// The list (newest first), the age pruning and the lookup by form file stem
+// read through these, so that their cost does not grow with the history.
+// Histories made before them gain them when they are opened. They only make
+// reading faster: a history that cannot take them now (a full disk) is used
+// without them and gains them at a later start.
+void THistoryStore::createIndexes()
+{
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    if (query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"forms_issued\" ON \"forms\" (\"issued_at\", \"id\")")))
+        query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS \"forms_stem\" ON \"forms\" (\"file_stem\")"));
 }
 
 // A history of an older version keeps its records; they have no form key.

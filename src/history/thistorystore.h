@@ -65,6 +65,7 @@ private:
     void openFresh();
     QString checkSchema();
     QString upgradeSchema();
+    void createIndexes();
     void setAside(const QString &reason);
     static QString pdfFileName(const THistoryEntry &entry);
 

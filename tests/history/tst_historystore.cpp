@@ -286,6 +286,49 @@ private slots:
         QVERIFY(QDir(folder()).entryList({QStringLiteral("damaged-*")}, QDir::Dirs).isEmpty());
     }
 
+    // A history made before its indexes existed (of this version or the one
+    // before) gains them when it is opened: listing, pruning and the lookup
+    // by stem then read through an index instead of the whole table.
+    void existingHistoryGainsItsIndexes_data()
+    {
+        QTest::addColumn<QString>("formKey");
+        QTest::newRow("this version") << ", \"form_key\" TEXT NOT NULL DEFAULT ''";
+        QTest::newRow("the version before") << "";
+    }
+
+    void existingHistoryGainsItsIndexes()
+    {
+        QFETCH(QString, formKey);
+        const QString file = QDir(folder()).filePath(QStringLiteral("history.sqlite"));
+        QVERIFY(QDir().mkpath(QDir(folder()).filePath(QStringLiteral("forms"))));
+        runSql(file, {QStringLiteral("CREATE TABLE \"forms\" (\"id\" INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                     "\"kind\" TEXT NOT NULL, \"sample_name\" TEXT NOT NULL, \"file_stem\" TEXT NOT NULL, "
+                                     "\"issued_at\" TEXT NOT NULL, \"name_id\" TEXT NOT NULL, \"internal\" INTEGER NOT NULL, "
+                                     "\"counted\" INTEGER NOT NULL, \"mail_state\" TEXT NOT NULL, \"pdf_file\" TEXT NOT NULL")
+                          + formKey + u')'});
+        { THistoryStore store(folder()); }
+        const auto plan = [&](const QString &select) {
+            QString steps;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plan"));
+                db.setDatabaseName(file);
+                db.open();
+                QSqlQuery query(db);
+                query.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + select);
+                while (query.next())
+                    steps += query.value(3).toString() + u'\n';
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("plan"));
+            return steps;
+        };
+        const QString list = plan(QStringLiteral("SELECT * FROM \"forms\" ORDER BY \"issued_at\" DESC, \"id\" DESC"));
+        QVERIFY2(list.contains(QStringLiteral("forms_issued")) && !list.contains(QStringLiteral("TEMP B-TREE")), qPrintable(list));
+        const QString prune = plan(QStringLiteral("SELECT \"pdf_file\" FROM \"forms\" WHERE \"issued_at\" < '2025'"));
+        QVERIFY2(prune.contains(QStringLiteral("forms_issued")), qPrintable(prune));
+        const QString stem = plan(QStringLiteral("SELECT * FROM \"forms\" WHERE \"file_stem\" = 'x' ORDER BY \"issued_at\" DESC"));
+        QVERIFY2(stem.contains(QStringLiteral("forms_stem")), qPrintable(stem));
+    }
+
     // A step under way is written down before it begins; a program that
     // dies during it leaves a state that reads as unknown.
     void stepStatesSurviveRestart_data()
