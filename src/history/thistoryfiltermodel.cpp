@@ -1,5 +1,7 @@
 #include "thistoryfiltermodel.h"
 
+#include "thistorylistmodel.h"
+
 namespace Quorvel::History {
 
 void THistoryFilterModel::SetText(const QString &text)
@@ -20,8 +22,16 @@ void THistoryFilterModel::SetMail(const QString &mail)
     invalidateFilter();
 }
 
+void THistoryFilterModel::setSourceModel(QAbstractItemModel *model)
+{
+    list_ = dynamic_cast<const THistoryListModel *>(model);
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
 QString THistoryFilterModel::cell(int row, int column, const QModelIndex &parent) const
 {
+    if (list_)
+        return list_->Text(row, column);
     return sourceModel()->index(row, column, parent).data(Qt::DisplayRole).toString();
 }
 

@@ -4,6 +4,8 @@
 
 namespace Quorvel::History {
 
+class THistoryListModel;
+
 // The history list as shown: rows whose kind and mail state match the
 // chosen ones (empty: any) and that hold the search text in any column.
 class THistoryFilterModel : public QSortFilterProxyModel
@@ -16,6 +18,7 @@ public:
     void SetText(const QString &text);
     void SetKind(const QString &kind);
     void SetMail(const QString &mail);
+    void setSourceModel(QAbstractItemModel *model) override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -23,6 +26,7 @@ protected:
 private:
     QString cell(int row, int column, const QModelIndex &parent) const;
 
+    const THistoryListModel *list_ = nullptr; // the source, read directly when it is the history's list
     QString text_;
     QString kind_;
     QString mail_;

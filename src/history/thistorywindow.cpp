@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "thistoryactions.h"
 #include "thistoryfiltermodel.h"
+#include "thistorylistmodel.h"
 #include "thistoryresend.h"
 #include "thistorypreview.h"
 #include "thistorysettings.h"
@@ -13,38 +14,10 @@
 
 #include <QHeaderView>
 #include <QScreen>
-#include <QStandardItemModel>
 
 namespace Quorvel::History {
 
 namespace {
-
-constexpr int IdRole = Qt::UserRole + 1;
-
-QStandardItem *item(const QString &text, const QVariant &sortKey = QVariant())
-{
-    auto *cell = new QStandardItem(text);
-    cell->setData(sortKey.isValid() ? sortKey : QVariant(text.toLower()), Qt::UserRole);
-    return cell;
-}
-
-QList<QStandardItem *> rowOf(const THistoryEntry &entry)
-{
-    const QDateTime local = entry.IssuedAt.toLocalTime();
-    QList<QStandardItem *> row{
-        item(Issuing::FormKindName(entry.Kind)),
-        item(entry.SampleName),
-        item(entry.FileStem),
-        item(local.toString(QStringLiteral("yyyy-MM-dd HH:mm")), entry.IssuedAt),
-        item(entry.NameID),
-        item(entry.Count == TCountState::Counted      ? QObject::tr("yes")
-             : entry.Count == TCountState::NotCounted ? QObject::tr("no")
-                                                      : QObject::tr("unknown")),
-        item(MailStateText(entry.Mail)),
-    };
-    row.first()->setData(entry.Id, IdRole);
-    return row;
-}
 
 void showError(const std::exception &e)
 {
@@ -55,13 +28,11 @@ void showError(const std::exception &e)
 
 THistoryWindow::THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget *parent)
     : QDialog(parent), ui_(std::make_unique<Ui::THistoryWindow>()), store_(store), settings_(settings),
-      model_(new QStandardItemModel(this)), filter_(new THistoryFilterModel(this))
+      model_(new THistoryListModel(this)), filter_(new THistoryFilterModel(this))
 {
     ui_->setupUi(this);
-    model_->setHorizontalHeaderLabels({tr("Kind"), tr("Sample name"), tr("Form file"), tr("Issued"), tr("User"),
-                                       tr("Counted"), tr("Mail")});
     filter_->setSourceModel(model_);
-    filter_->setSortRole(Qt::UserRole);
+    filter_->setSortRole(THistoryListModel::SortRole);
     ui_->tvForms->setModel(filter_);
     ui_->tvForms->horizontalHeader()->setStretchLastSection(true);
     ui_->tvForms->verticalHeader()->hide();
@@ -103,20 +74,18 @@ void THistoryWindow::SetResender(Resender resender)
 void THistoryWindow::Reload()
 {
     const std::optional<THistoryEntry> selected = Selected();
-    model_->removeRows(0, model_->rowCount());
+    QList<THistoryEntry> entries;
     try {
-        entries_ = store_.Entries();
+        entries = store_.Entries();
     } catch (const std::exception &e) {
-        entries_.clear();
         showError(e);
     }
-    for (const THistoryEntry &entry : entries_)
-        model_->appendRow(rowOf(entry));
+    model_->SetEntries(std::move(entries));
     ui_->tvForms->resizeColumnsToContents();
     connect(ui_->tvForms->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &THistoryWindow::updateButtons, Qt::UniqueConnection);
     for (int row = 0; row < filter_->rowCount(); ++row)
-        if (!selected || filter_->index(row, 0).data(IdRole).toLongLong() == selected->Id) {
+        if (!selected || filter_->index(row, 0).data(THistoryListModel::IdRole).toLongLong() == selected->Id) {
             ui_->tvForms->selectRow(row);
             break;
         }
@@ -128,11 +97,7 @@ std::optional<THistoryEntry> THistoryWindow::Selected() const
     const QModelIndex current = ui_->tvForms->currentIndex();
     if (!current.isValid())
         return std::nullopt;
-    const qint64 id = current.siblingAtColumn(0).data(IdRole).toLongLong();
-    for (const THistoryEntry &entry : entries_)
-        if (entry.Id == id)
-            return entry;
-    return std::nullopt;
+    return model_->Entry(filter_->mapToSource(current).row());
 }
 
 void THistoryWindow::updateButtons()

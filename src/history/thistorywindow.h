@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QStandardItemModel;
 
 namespace Ui {
 class THistoryWindow;
@@ -20,6 +19,7 @@ class TIniFile;
 namespace Quorvel::History {
 
 class THistoryFilterModel;
+class THistoryListModel;
 class THistoryStore;
 
 // The list of kept forms: find, open in the preview, print, export, and mail
@@ -54,8 +54,7 @@ private:
     THistoryStore &store_;
     TIniFile &settings_;
     Resender resender_;
-    QList<THistoryEntry> entries_;
-    QStandardItemModel *model_;
+    THistoryListModel *model_;
     THistoryFilterModel *filter_;
 };
 
