@@ -43,4 +43,19 @@ size_t GroupScanner::GroupClose(size_t from, size_t open, size_t to) const
     return None;
 }
 
+size_t GroupScanner::FirstUnpaired() const
+{
+    int depth = 0;
+    for (size_t i = 0; i < text_.size(); ++i) {
+        if (text_[i] == '(')
+            ++depth;
+        else if (text_[i] == ')' && depth-- == 0)
+            return i;
+    }
+    for (size_t i = 0; i < text_.size(); ++i)
+        if (text_[i] == '(' && match_[i] == None)
+            return i;
+    return None;
+}
+
 } // namespace MS

@@ -25,6 +25,10 @@ public:
     // (None when there is none before `to`).
     size_t GroupClose(size_t from, size_t open, size_t to) const;
 
+    // The first ")" that closes nothing, else the first "(" left open; None
+    // when every parenthesis has its partner.
+    size_t FirstUnpaired() const;
+
 private:
     const std::string &text_;
     std::vector<int> opens_;

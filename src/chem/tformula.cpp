@@ -146,9 +146,8 @@ bool TFormula::Fail(const QString &message, const QString &caption)
     return false;
 }
 
-// An empty message leaves message, caption and entries as they are: a
-// leading number has no message box of its own, and an element's own
-// message is already taken.
+// An empty message leaves message, caption and entries as they are (a
+// leading number has no message box; an element's own message is taken).
 bool TFormula::FailAt(const QString &problem, int origin, const QString &message, const QString &caption)
 {
     Problem = origin > 0 ? problem + QStringLiteral(" at ") + QString::number(origin) : problem;
@@ -180,22 +179,12 @@ int TFormula::OriginOf(Pieces pieces, size_t at) const
     return piece == pieces.rend() ? 0 : OriginOf(piece->clean + (at - piece->at));
 }
 
-// The parenthesis of the text that has no partner, as a problem: the first
-// ")" that closes nothing, else the first "(" left open; empty when they pair
-// up. Looked for only once the parse failed.
-QString TFormula::Unbalanced(const std::string &s) const
+// Looked for only once the parse failed; empty when the parentheses pair up.
+QString TFormula::Unbalanced(const GroupScanner &scan, const std::string &s) const
 {
-    std::vector<size_t> open;
-    for (size_t at = 0; at < s.size(); ++at) {
-        if (s[at] == '(') {
-            open.push_back(at);
-        } else if (s[at] == ')') {
-            if (open.empty())
-                return QStringLiteral("unbalanced ')' at %1").arg(OriginOf(at));
-            open.pop_back();
-        }
-    }
-    return open.empty() ? QString() : QStringLiteral("unbalanced '(' at %1").arg(OriginOf(open.front()));
+    const size_t at = scan.FirstUnpaired();
+    return at == GroupScanner::None ? QString()
+                                    : QStringLiteral("unbalanced '%1' at %2").arg(QChar(s[at])).arg(OriginOf(at));
 }
 
 // Resolves the first group of the text (its inside first), then goes on with
@@ -239,7 +228,7 @@ bool TFormula::ParseGroup(const std::string &s, int multiplier)
         }
         const int opens = scan.Opens(call.from, call.to);
         if (opens != scan.Closes(call.from, call.to))
-            return FailAt(Unbalanced(s), 0,
+            return FailAt(Unbalanced(scan, s), 0,
                           QStringLiteral("Open and Closed Parentheses do not match!"),
                           QStringLiteral("Parenthesis Error"));
         if (opens == 0) {
@@ -258,7 +247,7 @@ bool TFormula::ParseGroup(const std::string &s, int multiplier)
         const size_t open = scan.NextOpen(call.from);
         const size_t close = scan.GroupClose(call.from, open, call.to);
         if (close == GroupScanner::None || close - open <= 1) {
-            const QString stray = Unbalanced(s);
+            const QString stray = Unbalanced(scan, s);
             return FailAt(stray.isEmpty() ? QStringLiteral("empty parentheses") : stray,
                           stray.isEmpty() ? OriginOf(open) : 0, QStringLiteral("Empty Parenthesis Value!"),
                           QStringLiteral("Parenthesis Error"));

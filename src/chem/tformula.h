@@ -10,6 +10,8 @@
 
 namespace MS {
 
+class GroupScanner;
+
 // Mass fractions of carbon, hydrogen, nitrogen and oxygen, each 0..1.
 struct TCompositionResult {
     double C = 0;
@@ -75,7 +77,7 @@ private:
     // cleaned text, or one of the tokens made of its pieces.
     int OriginOf(size_t clean) const;
     int OriginOf(Pieces pieces, size_t at) const;
-    QString Unbalanced(const std::string &s) const;
+    QString Unbalanced(const GroupScanner &scan, const std::string &s) const;
     static std::string CleanText(const QString &text, Origins *origins);
     template <typename Rule> long double SumOver(Rule rule);
     void SortForText();
