@@ -77,6 +77,32 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     return query;
 }
 
+// Reads the times the store writes ("yyyy-MM-ddTHH:mm:ss.zzzZ") digit by
+// digit: the general ISO reader costs more than the rest of a record, and a
+// long history is read whole. Anything else goes to the general reader.
+QDateTime timeFrom(const QString &text)
+{
+    static constexpr int Length = 24;
+    const auto number = [&text](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text.size() == Length && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T' && text.at(13) == u':'
+        && text.at(16) == u':' && text.at(19) == u'.' && text.at(23) == u'Z') {
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::UTC);
+    }
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
 THistoryEntry entryFrom(const QSqlQuery &query)
 {
     THistoryEntry entry;
@@ -84,7 +110,7 @@ THistoryEntry entryFrom(const QSqlQuery &query)
     entry.Kind = Issuing::FormKindFromText(query.value(1).toString()).value_or(Issuing::TFormKind::MS);
     entry.SampleName = query.value(2).toString();
     entry.FileStem = query.value(3).toString();
-    entry.IssuedAt = QDateTime::fromString(query.value(4).toString(), Qt::ISODateWithMs);
+    entry.IssuedAt = timeFrom(query.value(4).toString());
     entry.NameID = query.value(5).toString();
     entry.Internal = query.value(6).toBool();
     entry.Count = countState(query.value(7).toInt());
