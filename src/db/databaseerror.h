@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uncertainoutcome.h"
+
 #include <QSqlError>
 #include <QString>
 #include <stdexcept>
@@ -9,7 +11,7 @@ namespace Quorvel {
 // A database failure that the module does not handle itself (a missing table
 // or column, a refused statement, a server gone away during a query). It
 // travels to the caller; the application shows its text.
-class DatabaseError : public std::runtime_error
+class DatabaseError : public std::runtime_error, public UncertainOutcome
 {
 public:
     explicit DatabaseError(const QString &text, const QString &nativeCode = QString());

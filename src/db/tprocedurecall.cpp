@@ -23,10 +23,18 @@ using Clock = std::chrono::steady_clock;
 struct Outcome {
     bool ok = false;
     bool conflict = false; // the row was held or changed by another transaction
+    bool atCommit = false; // the procedure ran; the commit failed
+    bool linkFailed = false; // the link to the server broke
     int value = 0;
     QString text;
     QString sqlCode;
 };
+
+bool isLinkFailure(ISC_STATUS code)
+{
+    return code == isc_network_error || code == isc_net_read_err || code == isc_net_write_err
+        || code == isc_lost_db_connection || code == isc_att_shutdown;
+}
 
 // Reads the error texts and codes of a status vector.
 Outcome failure(const ISC_STATUS *status)
@@ -37,6 +45,8 @@ Outcome failure(const ISC_STATUS *status)
         const ISC_STATUS kind = *p++;
         if (kind == isc_arg_gds && TProcedureCall::IsTransient(*p))
             outcome.conflict = true;
+        if (kind == isc_arg_gds && isLinkFailure(*p))
+            outcome.linkFailed = true;
         p += kind == isc_arg_cstring ? 2 : 1;
     }
     QStringList lines;
@@ -119,10 +129,11 @@ Outcome runOnce(isc_db_handle db, const QByteArray &sql, const Inputs &inputs, i
     out->sqlvar[0].sqlind = &isNull;
 
     Outcome outcome;
-    if (isc_dsql_exec_immed2(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6, inputs.get(),
-                             out.get())
-        || isc_commit_transaction(status, &transaction)) {
+    const bool ran =
+        !isc_dsql_exec_immed2(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6, inputs.get(), out.get());
+    if (!ran || isc_commit_transaction(status, &transaction)) {
         outcome = failure(status);
+        outcome.atCommit = ran;
         ISC_STATUS_ARRAY ignored{};
         if (transaction)
             isc_rollback_transaction(ignored, &transaction);
@@ -131,6 +142,14 @@ Outcome runOnce(isc_db_handle db, const QByteArray &sql, const Inputs &inputs, i
     outcome.ok = true;
     outcome.value = isNull ? 0 : int(value);
     return outcome;
+}
+
+// A commit whose answer the link lost may have been carried out all the same.
+DatabaseError unanswered(DatabaseError error, const Outcome &outcome)
+{
+    if (outcome.atCommit && (outcome.linkFailed || error.IsServerSilent()))
+        error.SetMayHaveTakenEffect();
+    return error;
 }
 
 } // namespace
@@ -170,12 +189,12 @@ int TProcedureCall::Execute(const TConnection &connection, const QString &proced
             const TWaitWatchdog::Watch watch = connection.Bound(connection.StatementTimeout() + lockSeconds);
             outcome = runOnce(attachment, sql, inputs, lockSeconds);
             if (!outcome.ok && (watch.Expired() || connection.LinkLost()))
-                throw connection.SilentServerError(connection.StatementTimeout() + lockSeconds);
+                throw unanswered(connection.SilentServerError(connection.StatementTimeout() + lockSeconds), outcome);
         }
         if (outcome.ok)
             return outcome.value;
         if (!outcome.conflict)
-            throw DatabaseError(outcome.text, outcome.sqlCode);
+            throw unanswered(DatabaseError(outcome.text, outcome.sqlCode), outcome);
         if (secondsLeft() < 1)
             throw DatabaseError(QStringLiteral("%1: another workstation holds the row; given up after %2 seconds.\n%3")
                                     .arg(procedure)

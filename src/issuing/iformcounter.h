@@ -14,7 +14,9 @@ public:
     // in the current year: counting the same key again counts nothing and
     // gives the first answer. Returns whether the form was counted; false
     // only for the first MS form of a day, which only stamps the day. Every
-    // failure, a missing counter included, throws.
+    // failure, a missing counter included, throws; when the count may have
+    // been made all the same (its answer was lost), the exception is also an
+    // UncertainOutcome that says so.
     virtual bool BumpCount(TFormKind kind, const QString &formKey) = 0;
 };
 

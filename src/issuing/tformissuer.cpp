@@ -1,6 +1,7 @@
 #include "tformissuer.h"
 #include "iformcounter.h"
 #include "iissuingsteps.h"
+#include "uncertainoutcome.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,21 @@
 #include <stdexcept>
 
 namespace Quorvel::Issuing {
+
+namespace {
+
+bool mayHaveTakenEffect(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UncertainOutcome &uncertain) {
+        return uncertain.MayHaveTakenEffect();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 QString TFormIssuer::WorkFile(const QString &workFolder, const QString &fileStem)
 {
@@ -86,7 +102,10 @@ void TFormIssuer::count(const TFormData &data, TIssueResult &result)
             throw std::logic_error("No database is available for counting.");
         counter_->BumpCount(data.Kind, result.FormKey);
     } catch (...) {
-        result.Count = TStepState::Failed;
+        // A count whose answer was lost may have been made: the record
+        // keeps "begun", which reads as unknown.
+        if (!mayHaveTakenEffect(std::current_exception()))
+            result.Count = TStepState::Failed;
         try {
             record(data, result);
         } catch (...) {

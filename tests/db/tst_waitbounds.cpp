@@ -346,17 +346,21 @@ void TestWaitBounds::countWhoseLinkDiesAnywhereCountsOnceWhenRetried()
         const QString key = QStringLiteral("cut-%1").arg(cut);
         const int before = chnCount();
         bool reported = false;
+        bool uncertain = false;
         {
             StallingProxy proxy(serverHost_, serverPort_);
             proxy.CutAfterClientChunk(cut);
             TUsageCounters counters(settings(proxy));
             try {
                 reported = counters.BumpCHNCount(key);
-            } catch (const DatabaseError &) {
+            } catch (const DatabaseError &e) {
+                uncertain = e.MayHaveTakenEffect();
             }
         }
-        if (!reported && chnCount() == before + 1)
-            ++countedUnheard;
+        // The error says "maybe counted" exactly when the count was made unheard.
+        const bool unheard = !reported && chnCount() == before + 1;
+        QCOMPARE(uncertain, unheard);
+        countedUnheard += unheard;
         QVERIFY(direct.BumpCHNCount(key));
         QCOMPARE(chnCount(), before + 1);
     }

@@ -5,6 +5,7 @@
 #include "messagerecorder.h"
 #include "tformdatajson.h"
 #include "tformissuer.h"
+#include "uncertainoutcome.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,7 @@ private slots:
     void rulesAfterThePreview_data();
     void rulesAfterThePreview();
     void missingTemplateStopsBeforeThePreview();
+    void failedCountStopsBeforeTheMail_data();
     void failedCountStopsBeforeTheMail();
     void everyStepIsRecordedBeforeTheNext_data();
     void everyStepIsRecordedBeforeTheNext();
@@ -180,33 +182,6 @@ void TestFormIssuer::missingTemplateStopsBeforeThePreview()
              QStringList{QStringLiteral("File not found!:Reportfile: ") + setup.TemplatePath + QStringLiteral(" not found!")});
 }
 
-void TestFormIssuer::failedCountStopsBeforeTheMail()
-{
-    // A database error while counting reaches the caller; nothing is mailed.
-    class FailingCount : public RecordingSteps
-    {
-    public:
-        bool BumpCount(TFormKind, const QString &) override
-        {
-            throw std::runtime_error("lock conflict on no wait transaction");
-        }
-    } steps;
-    steps.user = RecordingSteps::User::Prints;
-    QTemporaryDir dir;
-    TFormIssuer issuer(steps);
-    issuer.SetCounter(&steps);
-    TIssueSetup setup;
-    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
-    setup.WorkFolder = dir.path();
-    setup.InternalMode = true;
-    TFormData data = requestFixture(QStringLiteral("request_chn.json"));
-    for (auto &p : data.Parameters)
-        if (p.first == u"SendMail_CHN")
-            p.second = QStringLiteral("true");
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, issuer.Issue(data, setup));
-    QCOMPARE(steps.calls, QStringList{QStringLiteral("preview")});
-}
-
 namespace {
 
 QString stepText(TStepState state)
@@ -239,6 +214,53 @@ public:
 };
 
 } // namespace
+
+void TestFormIssuer::failedCountStopsBeforeTheMail_data()
+{
+    QTest::addColumn<bool>("answerLost");
+    QTest::addColumn<QString>("recorded");
+    QTest::newRow("refused: not counted") << false << "record count failed mail due";
+    // The link died after the commit was sent: counted or not, nobody knows.
+    QTest::newRow("answer lost: unknown") << true << "record count begun mail due";
+}
+
+void TestFormIssuer::failedCountStopsBeforeTheMail()
+{
+    // A database error while counting reaches the caller; nothing is mailed,
+    // and the record says what is known of the count.
+    QFETCH(bool, answerLost);
+    QFETCH(QString, recorded);
+    struct CountError : std::runtime_error, Quorvel::UncertainOutcome {
+        using std::runtime_error::runtime_error;
+    };
+    class FailingCount : public RecordKeepingSteps
+    {
+    public:
+        bool answerLost = false;
+        bool BumpCount(TFormKind, const QString &) override
+        {
+            CountError error("Error reading data from the connection.");
+            if (answerLost)
+                error.SetMayHaveTakenEffect();
+            throw error;
+        }
+    } steps;
+    steps.answerLost = answerLost;
+    steps.user = RecordingSteps::User::Prints;
+    QTemporaryDir dir;
+    TFormIssuer issuer(steps);
+    issuer.SetCounter(&steps);
+    TIssueSetup setup;
+    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
+    setup.WorkFolder = dir.path();
+    setup.InternalMode = true;
+    TFormData data = requestFixture(QStringLiteral("request_chn.json"));
+    for (auto &p : data.Parameters)
+        if (p.first == u"SendMail_CHN")
+            p.second = QStringLiteral("true");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, issuer.Issue(data, setup));
+    QCOMPARE(steps.calls, (QStringList{"preview", "record count due mail due", recorded}));
+}
 
 void TestFormIssuer::everyStepIsRecordedBeforeTheNext_data()
 {
