@@ -2,24 +2,38 @@
 
 #include "thistorylistmodel.h"
 
+#include <QSignalBlocker>
+
 namespace Quorvel::History {
 
 void THistoryFilterModel::SetText(const QString &text)
 {
     text_ = text.trimmed();
-    invalidateFilter();
+    refilter();
 }
 
 void THistoryFilterModel::SetKind(const QString &kind)
 {
     kind_ = kind;
-    invalidateFilter();
+    refilter();
 }
 
 void THistoryFilterModel::SetMail(const QString &mail)
 {
     mail_ = mail;
-    invalidateFilter();
+    refilter();
+}
+
+// A new filter is shown as a new list: the view's row bookkeeping after a
+// layout change costs far more than filtering a long history.
+void THistoryFilterModel::refilter()
+{
+    beginResetModel();
+    {
+        const QSignalBlocker quiet(this);
+        invalidate();
+    }
+    endResetModel();
 }
 
 void THistoryFilterModel::setSourceModel(QAbstractItemModel *model)

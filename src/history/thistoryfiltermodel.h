@@ -24,6 +24,7 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
+    void refilter();
     QString cell(int row, int column, const QModelIndex &parent) const;
 
     const THistoryListModel *list_ = nullptr; // the source, read directly when it is the history's list

@@ -41,11 +41,14 @@ THistoryWindow::THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget
     ui_->cbKeep->setChecked(kept.Keep);
     ui_->seMaxAge->setValue(kept.MaxAgeDays);
 
-    connect(ui_->edFilter, &QLineEdit::textChanged, filter_, &THistoryFilterModel::SetText);
-    connect(ui_->cbKind, &QComboBox::currentIndexChanged, this,
-            [this](int index) { filter_->SetKind(index == 0 ? QString() : ui_->cbKind->currentText()); });
-    connect(ui_->cbMail, &QComboBox::currentIndexChanged, this,
-            [this](int index) { filter_->SetMail(index == 0 ? QString() : ui_->cbMail->currentText()); });
+    connect(ui_->edFilter, &QLineEdit::textChanged, this,
+            [this](const QString &text) { keepSelection([&] { filter_->SetText(text); }); });
+    connect(ui_->cbKind, &QComboBox::currentIndexChanged, this, [this](int index) {
+        keepSelection([&] { filter_->SetKind(index == 0 ? QString() : ui_->cbKind->currentText()); });
+    });
+    connect(ui_->cbMail, &QComboBox::currentIndexChanged, this, [this](int index) {
+        keepSelection([&] { filter_->SetMail(index == 0 ? QString() : ui_->cbMail->currentText()); });
+    });
     connect(ui_->tvForms, &QTableView::activated, this, &THistoryWindow::OpenSelected);
     connect(ui_->btnOpen, &QPushButton::clicked, this, &THistoryWindow::OpenSelected);
     connect(ui_->btnPrint, &QPushButton::clicked, this, &THistoryWindow::PrintSelected);
@@ -98,6 +101,21 @@ std::optional<THistoryEntry> THistoryWindow::Selected() const
     if (!current.isValid())
         return std::nullopt;
     return model_->Entry(filter_->mapToSource(current).row());
+}
+
+// The filter shows a new list; the selected form stays selected while it is
+// in it.
+void THistoryWindow::keepSelection(const std::function<void()> &changeFilter)
+{
+    const QModelIndex current = ui_->tvForms->currentIndex();
+    const int sourceRow = current.isValid() ? filter_->mapToSource(current).row() : -1;
+    changeFilter();
+    if (sourceRow >= 0) {
+        const QModelIndex again = filter_->mapFromSource(model_->index(sourceRow, 0));
+        if (again.isValid())
+            ui_->tvForms->selectRow(again.row());
+    }
+    updateButtons();
 }
 
 void THistoryWindow::updateButtons()

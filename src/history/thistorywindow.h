@@ -46,6 +46,7 @@ public:
     void ResendSelected();
 
 private:
+    void keepSelection(const std::function<void()> &changeFilter);
     void updateButtons();
     void saveSettings();
     void fitToScreen();

@@ -116,9 +116,19 @@ private slots:
         list->sortByColumn(0, Qt::AscendingOrder);
         QCOMPARE(column(list, 0), (QStringList{"CHN", "MS", "XPS"}));
 
+        // The selected form stays selected while the filter shows it.
+        list->selectRow(column(list, 1).indexOf(QStringLiteral("ABR-2")));
         Child<QLineEdit>(&window, "edFilter")->setText(QStringLiteral("abr-2"));
         QCOMPARE(column(list, 1), QStringList{"ABR-2"});
+        QVERIFY(window.Selected());
+        QCOMPARE(window.Selected()->SampleName, QStringLiteral("ABR-2"));
+        QVERIFY(Child<QPushButton>(&window, "btnOpen")->isEnabled());
+        Child<QLineEdit>(&window, "edFilter")->setText(QStringLiteral("xyz"));
+        QCOMPARE(column(list, 1), QStringList{"XYZ-3"});
+        QVERIFY(!window.Selected());
+        QVERIFY(!Child<QPushButton>(&window, "btnOpen")->isEnabled());
         Child<QLineEdit>(&window, "edFilter")->clear();
+        QCOMPARE(column(list, 1).size(), 3);
         Child<QComboBox>(&window, "cbKind")->setCurrentText(QStringLiteral("MS"));
         QCOMPARE(column(list, 1), QStringList{"ABR-1"});
         Child<QComboBox>(&window, "cbKind")->setCurrentIndex(0);
