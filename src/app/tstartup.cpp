@@ -125,6 +125,7 @@ void TStartup::identifyUser()
     }
     const QString versions = QDir(context_.DesktopFolder).filePath(QStringLiteral("QuorvelVersions")) + u'/';
     if (database_->ReadExternalUser(versions, context_.CurrentUser)) {
+        session_.ExternalUserRead();
         main_->ShowUserData();
     } else {
         main_->ClearUserData();

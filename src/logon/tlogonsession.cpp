@@ -110,6 +110,13 @@ bool TLogonSession::AskSupervisor() const
     return context_.CurrentUser.Group == PracticalCourseGroup;
 }
 
+void TLogonSession::ExternalUserRead()
+{
+    originalEMail_ = context_.CurrentUser.EMail;
+    originalPhone_ = context_.CurrentUser.Phone;
+    context_.ContactDataChanged = false;
+}
+
 void TLogonSession::ApplyEditedContactData(bool changed, const TContactData &entered)
 {
     context_.ContactDataChanged = changed;

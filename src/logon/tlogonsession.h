@@ -65,7 +65,10 @@ public:
     static void RememberLogon(Quorvel::TLocalSettings &settings, const QString &surname, const QString &nameID,
                               bool practicalCourse);
 
-    // The contact data as the database had them at the last check.
+    // The external user was read from the user file: his contact data as
+    // the file gives them are the ones a change is measured against.
+    void ExternalUserRead();
+    // The contact data as the database (or the user file) had them.
     const QString &OriginalEMail() const { return originalEMail_; }
     const QString &OriginalPhone() const { return originalPhone_; }
     // A practical course's contact data are its supervisor's.

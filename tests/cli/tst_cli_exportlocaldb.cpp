@@ -66,7 +66,12 @@ private slots:
         QVERIFY(names.contains(QStringLiteral("SendMail_MS")));
         QVERIFY(!names.contains(QStringLiteral("SendMail_MS_Login")));
         QVERIFY(!names.contains(QStringLiteral("SendMail_MS_Pass")));
-        QCOMPARE(names.size() + 2, organisationNames(built).size());
+        // The local database built with the program is made by the same rule.
+        QStringList builtNames = organisationNames(built);
+        QStringList exportedNames = names;
+        builtNames.sort();
+        exportedNames.sort();
+        QCOMPARE(exportedNames, builtNames);
     }
 
     void unreachableDatabaseLeavesNoFile()

@@ -391,6 +391,29 @@ private slots:
         QVERIFY(!dm_->LoadMSMethods().isEmpty());
     }
 
+    // An external user's number as the institute issued it: with a blank,
+    // longer than an extension.
+    void externalNumberIsKeptWhole()
+    {
+        Quorvel::TUser user;
+        user.Surname = QStringLiteral("Keller");
+        user.FirstName = QStringLiteral("Mara");
+        user.NameID = QStringLiteral("MKE");
+        user.EMail = QStringLiteral("m.keller@uni.example");
+        user.Phone = QStringLiteral("0711 4711");
+        user.Group = QStringLiteral("EXT");
+        user.GroupLong = QStringLiteral("Institute of Catalysis");
+        writeUserFile(Quorvel::TUserDataFile::Compose(user));
+        fixture_->Context().InternalMode = false;
+        QCOMPARE(stopText(), QString());
+        QCOMPARE(label("lbl_Phone"), user.Phone);
+        for (const char *button : {"btnCancel", "btnOK"}) {
+            leaveContactDataUnchanged(button, user.Phone, user.EMail);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
     void externalUserFileRefused_data()
     {
         QTest::addColumn<QByteArray>("file");
