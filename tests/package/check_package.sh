@@ -77,8 +77,14 @@ chmod 700 "$scratch/runtime"
 # The desktop is where the XDG user folders say, not ~/Desktop.
 echo 'XDG_DESKTOP_DIR="$HOME/Schreibtisch"' > "$home/.config/user-dirs.dirs"
 : > "$scratch/site.ini" # no share: external use
+# The programs of a sanitizer build keep the test run's sanitizer settings
+# (among them the suppressions for libraries that are not ours).
+sanitizer_env=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+  if [[ -n ${!name:-} ]]; then sanitizer_env+=("$name=${!name}"); fi
+done
 # A user's session of its own; env runs the program in its own process id.
-run=(env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$scratch/runtime"
+run=(env -i "${sanitizer_env[@]}" PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$scratch/runtime"
      TMPDIR="$scratch/tmp" TEMP="$scratch/tmp" LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen
      QUORVEL_SITE_CONFIG="$scratch/site.ini" QUORVEL_MESSAGE_LOG="$home/messages.log")
 cli=$root/usr/bin/quorvel-cli
@@ -158,7 +164,7 @@ drop_accounts() {
      "$server:$database" "$ISC_USER" "$ISC_PASSWORD" "$reader" "$editor" | isql-fb -q >/dev/null 2>&1) || true
 }
 trap 'drop_accounts; rm -rf "$scratch"' EXIT
-dbrun=(env -i PATH=/usr/bin:/bin HOME="$admin" LC_ALL=C.UTF-8 QUORVEL_SITE_CONFIG=/dev/null/none)
+dbrun=(env -i "${sanitizer_env[@]}" PATH=/usr/bin:/bin HOME="$admin" LC_ALL=C.UTF-8 QUORVEL_SITE_CONFIG=/dev/null/none)
 (cd "$admin" && "${dbrun[@]}" QUORVEL_SITE_CONFIG="$scratch/site.ini" "$cli" institute-db create "$server:$database" \
    --credentials /etc/firebird/3.0/SYSDBA.password --reader "$reader" --editor "$editor" > "$scratch/create.log" 2>&1) ||
   { cat "$scratch/create.log"; fail "institute-db create"; }
