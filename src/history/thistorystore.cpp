@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <atomic>
+#include <sys/stat.h>
 
 namespace Quorvel::History {
 
@@ -19,6 +20,7 @@ namespace {
 
 const QString DatabaseName = QStringLiteral("history.sqlite");
 const QString FormsName = QStringLiteral("forms");
+const QString CleanCloseName = QStringLiteral("history.closed");
 // The columns of older versions come first, the form key after them.
 const QString ColumnsBefore = QStringLiteral(
     "\"id\", \"kind\", \"sample_name\", \"file_stem\", \"issued_at\", \"name_id\", \"internal\", \"counted\", "
@@ -53,6 +55,19 @@ QString mailText(TMailState state)
 TMailState mailState(const QString &text)
 {
     return text == MailingText ? TMailState::Unknown : MailStateFromText(text);
+}
+
+// The file as it was left: any write to it, a copy over it or a restored
+// modification time changes one of these (the status change time cannot be set).
+QByteArray fileStamp(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QByteArray();
+    return QByteArray::number(qulonglong(info.st_dev)) + ' ' + QByteArray::number(qulonglong(info.st_ino)) + ' '
+           + QByteArray::number(qlonglong(info.st_size)) + ' ' + QByteArray::number(qlonglong(info.st_mtim.tv_sec)) + '.'
+           + QByteArray::number(qlonglong(info.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qlonglong(info.st_ctim.tv_sec))
+           + '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec));
 }
 
 QString timeText(const QDateTime &time)
@@ -134,6 +149,32 @@ THistoryStore::~THistoryStore()
 {
     QSqlDatabase::database(connection_, false).close();
     QSqlDatabase::removeDatabase(connection_);
+    writeCleanCloseNote();
+}
+
+// Reading a long history through for damage costs more than the rest of the
+// start together; a file left as this program closed it needs no such reading.
+// The note goes before the file is used, so that a program that ends without
+// closing the history leaves none and the next start checks the file.
+bool THistoryStore::takeCleanCloseNote()
+{
+    const QString note = QDir(folder_).filePath(CleanCloseName);
+    QFile file(note);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stamp = file.readAll();
+    file.close();
+    return QFile::remove(note) && !stamp.isEmpty() && stamp == fileStamp(DatabaseFile());
+}
+
+// Written only when the file is closed: a note that cannot be written (a full
+// disk) costs the next start the check, nothing more.
+void THistoryStore::writeCleanCloseNote()
+{
+    const QByteArray stamp = fileStamp(DatabaseFile());
+    QSaveFile file(QDir(folder_).filePath(CleanCloseName));
+    if (!stamp.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(stamp) == stamp.size())
+        file.commit();
 }
 
 QString THistoryStore::DefaultFolder()
@@ -161,6 +202,7 @@ void THistoryStore::open()
     if (!QDir().mkpath(forms_.Path()))
         throw THistoryError(QStringLiteral("The folder %1 for the submission history cannot be created.")
                                 .arg(QDir::toNativeSeparators(folder_)).toStdString());
+    closedCleanly_ = takeCleanCloseNote();
     openFresh();
     const QString problem = checkSchema();
     if (problem.isEmpty())
@@ -186,10 +228,12 @@ QString THistoryStore::checkSchema()
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")))
-        return query.lastError().text();
-    if (!query.next() || query.value(0).toString() != u"ok")
-        return QStringLiteral("the file is damaged");
+    if (!closedCleanly_) {
+        if (!query.exec(QStringLiteral("PRAGMA quick_check")))
+            return query.lastError().text();
+        if (!query.next() || query.value(0).toString() != u"ok")
+            return QStringLiteral("the file is damaged");
+    }
     // The journal stays allocated between writes, so that writing down the
     // state of a form needs no new room on a disk that has filled up meanwhile.
     if (!query.exec(QStringLiteral("PRAGMA journal_mode = PERSIST"))
@@ -245,6 +289,7 @@ QString THistoryStore::upgradeSchema()
 // nothing is lost and a fresh history can start.
 void THistoryStore::setAside(const QString &reason)
 {
+    closedCleanly_ = false;
     QSqlDatabase::database(connection_, false).close();
     const QString asideName = QStringLiteral("damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QDir folder(folder_);

@@ -24,6 +24,8 @@ public:
 // written and removed together. A file that cannot be read as a history is
 // set aside and a fresh history started; RecoveryMessage() then says so.
 // The PDF a record names is used only when it lies inside the forms folder.
+// The whole file is checked for damage at opening only when it was not
+// closed cleanly, or was changed after it was (see the note "history.closed").
 class THistoryStore
 {
 public:
@@ -67,12 +69,15 @@ private:
     QString upgradeSchema();
     void createIndexes();
     void setAside(const QString &reason);
+    bool takeCleanCloseNote();
+    void writeCleanCloseNote();
     static QString pdfFileName(const THistoryEntry &entry);
 
     QString folder_;
     QString connection_;
     QString recoveryMessage_;
     TFormsFolder forms_;
+    bool closedCleanly_ = false;
 };
 
 } // namespace Quorvel::History
