@@ -43,6 +43,8 @@ TAppObjects::~TAppObjects()
     // but the main window's links must go before the windows they point to.
     frmElementSelection.reset();
     Administration.reset();
+    if (frmSpecFormMain)
+        frmSpecFormMain->SetMailWindow(nullptr);
     frmMailForm.reset();
     frmCoworker.reset();
     PSEDModul.reset();
@@ -162,7 +164,7 @@ void TAppObjects::Create(const Options &options)
     CreationLog << QStringLiteral("TfrmCoworker");
 
     // 15. mail window
-    frmMailForm = CreateMailWindow ? CreateMailWindow() : std::make_unique<Quorvel::Mail::TfrmMailForm>();
+    frmMailForm = std::make_unique<Quorvel::Mail::TfrmMailForm>();
     frmSpecFormMain->SetMailWindow(frmMailForm.get());
     CreationLog << QStringLiteral("TfrmMailForm");
 

@@ -8,6 +8,9 @@
 namespace MS {
 class TPSEDModul;
 }
+namespace Quorvel::Mail {
+class TfrmMailForm;
+}
 namespace Quorvel {
 class TQuorvelDM;
 }
@@ -51,9 +54,6 @@ public:
     // Step 1, the database module. Left empty, the institute database module
     // TQuorvelDM is created; tests return their own, which outlives the objects.
     std::function<IQuorvelDatabase *()> CreateDatabaseModule;
-    // Step 15, the mail window (a QWidget with the bool property "Busy").
-    // Left empty, TfrmMailForm is created.
-    std::function<std::unique_ptr<QWidget>()> CreateMailWindow;
 
     // Throws OrderlyStopRequest when another instance took over or a table
     // file is missing.
@@ -81,7 +81,7 @@ public:
     std::unique_ptr<TfrmGCPrep> frmGCPrep;
     std::unique_ptr<MS::TPSEDModul> PSEDModul;
     std::unique_ptr<TfrmCoworker> frmCoworker;
-    std::unique_ptr<QWidget> frmMailForm;
+    std::unique_ptr<Quorvel::Mail::TfrmMailForm> frmMailForm;
     std::unique_ptr<TfrmElementSelection> frmElementSelection;
     // The main window's administrator login (its "Administration" handler).
     std::unique_ptr<TAdministration> Administration;

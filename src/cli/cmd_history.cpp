@@ -60,6 +60,7 @@ QJsonObject toJson(const THistoryEntry &entry, const THistoryStore &store)
         {QStringLiteral("nameId"), entry.NameID},
         {QStringLiteral("internal"), entry.Internal},
         {QStringLiteral("counted"), countJson(entry.Count)},
+        {QStringLiteral("count"), CountStateText(entry.Count)},
         {QStringLiteral("mail"), MailStateText(entry.Mail)},
         {QStringLiteral("pdf"), pdf.isEmpty() ? QJsonValue() : QJsonValue(pdf)},
         {QStringLiteral("formKey"), entry.FormKey},
@@ -109,7 +110,9 @@ int resend(THistoryStore &store, const QString &stem, const std::optional<QStrin
         return 2;
     const auto department = *Quorvel::Issuing::TMailDecision::Department(entry->Kind);
     const THistoryResend::Outcome outcome = THistoryResend::Run(store, *entry, [&](TFormKind, const QString &pdfPath) {
-        return Quorvel::Cli::MailFormPdf("history", department, pdfPath, *account) == 0;
+        const bool sent = Quorvel::Cli::MailFormPdf("history", department, pdfPath, *account) == 0;
+        return Quorvel::Issuing::TMailAttempt{sent ? Quorvel::Issuing::TMailOutcome::Sent
+                                                   : Quorvel::Issuing::TMailOutcome::NotSent, QString()};
     });
     if (!outcome.Problem.isEmpty())
         std::fprintf(stderr, "quorvel-cli history: %s\n", qUtf8Printable(outcome.Problem));

@@ -52,7 +52,6 @@ private:
     void showPercentages(const QString &c, const QString &h, const QString &n);
 
     std::unique_ptr<Ui::TCHNTab> ui;
-    TSampleNameField *sampleName_ = nullptr;
     TCheckList *toxicity_ = nullptr;
     TCheckList *properties_ = nullptr;
     bool formulaValid_ = false;

@@ -5,11 +5,8 @@
 #include "orderlystop.h"
 #include "pendingstop.h"
 #include "privatefolder.h"
-#include "tfrmmailform.h"
 #include "thistorykeeper.h"
 #include "thistorystore.h"
-#include "tmaildecision.h"
-#include "tmailaccount.h"
 #include "treportpreview.h"
 #include "tusercontext.h"
 
@@ -31,9 +28,10 @@ void TFormIssuingService::SetDatabase(IQuorvelDatabase *database)
     issuer_.SetCounter(database);
 }
 
-void TFormIssuingService::SetMailWindow(Quorvel::Mail::TfrmMailForm *mailWindow)
+void TFormIssuingService::SetSender(Quorvel::Mail::IFormSender *sender)
 {
-    mailWindow_ = mailWindow;
+    sender_ = sender;
+    issuer_.SetSender(sender);
 }
 
 TRecordCompletion TFormIssuingService::Completion() const
@@ -73,7 +71,10 @@ TIssueResult TFormIssuingService::Issue(TFormData data)
         TSubmission::Complete(data, Completion());
         kept_.reset();
         keepTried_ = false;
-        return issuer_.Issue(data, setup);
+        TIssueResult result = issuer_.Issue(data, setup);
+        if (!result.MailProblem.isEmpty())
+            Messages::Show(QStringLiteral("Error"), result.MailProblem, MessageKind::Error);
+        return result;
     } catch (const Quorvel::OrderlyStopRequest &) {
         throw;
     } catch (const std::exception &e) {
@@ -135,9 +136,26 @@ void TFormIssuingService::recordInHistory(const TFormData &data, const TIssueRes
     kept_ = history_->Keep(data, result, issuer_.Report(), context_.InternalMode);
 }
 
-bool TFormIssuingService::Resend(TFormKind kind, const QString &pdfPath)
+TMailAttempt TFormIssuingService::Resend(TFormKind kind, const QString &pdfPath)
 {
-    return Mail(kind, pdfPath, database_ ? database_->OrganisationParameters() : TOrganisationParameters());
+    if (!sender_)
+        return TMailAttempt{TMailOutcome::NotStarted, QStringLiteral("The mail window is missing.")};
+    try {
+        return TDepartmentMail::Send(*sender_, kind, pdfPath, OrganisationParameters());
+    } catch (const std::exception &e) {
+        return TMailAttempt{TMailOutcome::NotStarted, QString::fromUtf8(e.what())};
+    }
+}
+
+// The mail account lies in the organisation parameters, so a database that
+// cannot be read leaves no account.
+QString TFormIssuingService::MailUnavailable() const
+{
+    try {
+        return TDepartmentMail::Unavailable(OrganisationParameters());
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
 }
 
 void TFormIssuingService::ShowPreview(Quorvel::Report::TFormReport &report)
@@ -145,19 +163,4 @@ void TFormIssuingService::ShowPreview(Quorvel::Report::TFormReport &report)
     Quorvel::Report::TReportPreview preview(report, window_);
     preview.exec();
     Quorvel::PendingStop::RethrowIfSet();
-}
-
-bool TFormIssuingService::Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters)
-{
-    if (!mailWindow_)
-        return false;
-    try {
-        const auto account = Quorvel::Mail::TMailAccount::FromOrganisationParameters(parameters);
-        mailWindow_->SetMailAccount(account.Login, account.Password);
-    } catch (const std::exception &e) {
-        Messages::Show(QStringLiteral("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
-        return false;
-    }
-    const auto department = TMailDecision::Department(kind);
-    return department && mailWindow_->SendForm(*department, pdfPath);
 }

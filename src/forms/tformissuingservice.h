@@ -1,12 +1,12 @@
 #pragma once
 
 #include "iissuingsteps.h"
+#include "tdepartmentmail.h"
 #include "tformissuer.h"
 #include "tsubmission.h"
 
 #include "thistoryentry.h"
 
-#include <QPointer>
 #include <optional>
 
 class IQuorvelDatabase;
@@ -14,7 +14,7 @@ class QWidget;
 struct TUserContext;
 
 namespace Quorvel::Mail {
-class TfrmMailForm;
+class IFormSender;
 }
 namespace Quorvel::History {
 class THistoryKeeper;
@@ -30,7 +30,8 @@ public:
 
     // Also where issued forms are counted.
     void SetDatabase(IQuorvelDatabase *database);
-    void SetMailWindow(Quorvel::Mail::TfrmMailForm *mailWindow);
+    // Who mails the issued forms: the mail window.
+    void SetSender(Quorvel::Mail::IFormSender *sender);
     // Issued forms are kept there; none: not kept.
     void SetHistory(Quorvel::History::THistoryKeeper *history) { history_ = history; }
 
@@ -51,12 +52,12 @@ public:
 
     // Mails a kept form again through the mail window; nothing is counted.
     // The history window writes down the result.
-    bool Resend(Quorvel::Issuing::TFormKind kind, const QString &pdfPath);
+    Quorvel::Issuing::TMailAttempt Resend(Quorvel::Issuing::TFormKind kind, const QString &pdfPath);
+    // Why no form can be mailed now; empty when one can.
+    QString MailUnavailable() const;
 
     // Issuing steps
     void ShowPreview(Quorvel::Report::TFormReport &report) override;
-    bool Mail(Quorvel::Issuing::TFormKind kind, const QString &pdfPath,
-              const Quorvel::Issuing::TOrganisationParameters &parameters) override;
     // Keeps the issued form in the history, then writes down each step.
     void Record(const Quorvel::Issuing::TFormData &data, const Quorvel::Issuing::TIssueResult &result) override;
 
@@ -66,7 +67,7 @@ private:
     QWidget *window_;
     const TUserContext &context_;
     IQuorvelDatabase *database_ = nullptr;
-    QPointer<Quorvel::Mail::TfrmMailForm> mailWindow_;
+    Quorvel::Mail::IFormSender *sender_ = nullptr;
     Quorvel::History::THistoryKeeper *history_ = nullptr;
     // The form being issued as the history keeps it; none before the first record or when not kept.
     std::optional<Quorvel::History::THistoryEntry> kept_;

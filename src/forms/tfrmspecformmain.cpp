@@ -6,7 +6,7 @@
 #include "privatefolder.h"
 #include "tchntab.h"
 #include "tformissuingservice.h"
-#include "tfrmmailform.h"
+#include "iformsender.h"
 #include "tfrmmissinginfo.h"
 #include "thistorylink.h"
 #include "tlocalsettings.h"
@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QLineEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -46,9 +45,9 @@ TfrmSpecFormMain::TfrmSpecFormMain(TUserContext &context, Quorvel::TLocalSetting
     connect(&session_, &TLogonSession::UserCleared, this, &TfrmSpecFormMain::ClearUserData);
     history_ = std::make_unique<THistoryLink>(this, settings_.File(), ui->MainMenu1);
     issuing_->SetHistory(history_->Keeper());
-    history_->SetResender([this](Quorvel::Issuing::TFormKind kind, const QString &pdfPath) {
-        return issuing_->Resend(kind, pdfPath);
-    });
+    history_->SetResender(
+        [this](Quorvel::Issuing::TFormKind kind, const QString &pdfPath) { return issuing_->Resend(kind, pdfPath); },
+        [this] { return issuing_->MailUnavailable(); });
     // The window scrolls as a whole on the wheel, wherever the pointer is.
     qApp->installEventFilter(this);
 }
@@ -82,7 +81,7 @@ void TfrmSpecFormMain::createTabs()
         tab->SetContext(&context_);
         tab->SetIssuingService(issuing_.get());
     }
-    msTab_->SetCheckUser([this](const QString &name, const QString &nameID) { return session_.CheckUser(name, nameID); });
+    msTab_->SetPracticalCourseSwitch([this](bool on) { session_.SwitchPracticalCourse(on); });
 }
 
 void TfrmSpecFormMain::connectMenus()
@@ -100,10 +99,10 @@ void TfrmSpecFormMain::connectMenus()
 void TfrmSpecFormMain::SetStartup(std::function<void()> formShow) { startup_ = std::move(formShow); }
 void TfrmSpecFormMain::SetAboutBox(QDialog *dialog) { aboutBox_ = dialog; }
 
-void TfrmSpecFormMain::SetMailWindow(QWidget *window)
+void TfrmSpecFormMain::SetMailWindow(Quorvel::Mail::IFormSender *sender)
 {
-    mailWindow_ = window;
-    issuing_->SetMailWindow(qobject_cast<Quorvel::Mail::TfrmMailForm *>(window));
+    mailWindow_ = sender;
+    issuing_->SetSender(sender);
 }
 
 void TfrmSpecFormMain::SetContactDialog(TfrmMissingInfo *dialog)
@@ -201,11 +200,8 @@ void TfrmSpecFormMain::ShowUserData()
     ui->lbl_LastSpec->setText(context_.InternalMode ? user.LastMS : QString());
     ui->lbl_LastSpec->setVisible(context_.InternalMode);
     ui->lbl_ExpTitle->setVisible(context_.InternalMode);
-    // The sample names start with the NameID; the tabs that carry a sample
-    // name field get the prefix.
-    for (const char *field : {"ed_SampleNameMS", "ed_SampleNameCHN", "ed_SampleNameXPS"})
-        if (auto *edit = findChild<QLineEdit *>(QLatin1String(field)))
-            edit->setText(user.NameID + u'-');
+    for (TSampleTab *tab : std::initializer_list<TSampleTab *>{msTab_, chnTab_, xpsTab_})
+        tab->SetSampleNamePrefix(user.NameID + u'-');
 }
 
 void TfrmSpecFormMain::ClearUserData()
@@ -278,7 +274,7 @@ bool TfrmSpecFormMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmSpecFormMain::closeEvent(QCloseEvent *event)
 {
-    if (mailWindow_ && mailWindow_->property("Busy").toBool()) {
+    if (mailWindow_ && mailWindow_->Busy()) {
         event->ignore();
         return;
     }

@@ -21,6 +21,9 @@ namespace Quorvel {
 class TLocalSettings;
 struct TCatalogueLists;
 }
+namespace Quorvel::Mail {
+class IFormSender;
+}
 
 namespace Ui {
 class TfrmSpecFormMain;
@@ -43,9 +46,8 @@ public:
     // Runs when the window is shown for the first time.
     void SetStartup(std::function<void()> formShow);
     void SetAboutBox(QDialog *dialog);
-    // Its "Busy" property refuses the close; a mail window of the mail layer
-    // also sends the issued forms.
-    void SetMailWindow(QWidget *window);
+    // Sends the issued forms; the window does not close while it is busy.
+    void SetMailWindow(Quorvel::Mail::IFormSender *sender);
     void SetContactDialog(TfrmMissingInfo *dialog);
     void SetDatabase(IQuorvelDatabase *database);
     // Compares every parameter with "admin" (exact case).
@@ -116,7 +118,7 @@ private:
     std::unique_ptr<TFormIssuingService> issuing_;
     std::unique_ptr<THistoryLink> history_; // after issuing_: it goes first
     QPointer<QDialog> aboutBox_;
-    QPointer<QWidget> mailWindow_;
+    Quorvel::Mail::IFormSender *mailWindow_ = nullptr;
     QPointer<TfrmMissingInfo> contactDialog_;
     IQuorvelDatabase *database_ = nullptr;
     bool adminSwitch_ = false;

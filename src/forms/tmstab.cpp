@@ -268,16 +268,12 @@ void TMSTab::cbPracticalCourse_MSClick()
 {
     if (!context_)
         return;
-    if (ui->cbPracticalCourse_MS->isChecked()) {
-        savedUser_ = context_->CurrentUser;
-        context_->PracticalCourseMode = true;
-        if (checkUser_)
-            checkUser_(QStringLiteral("PRAKTIKUM"), context_->CurrentUser.NameID);
+    const bool on = ui->cbPracticalCourse_MS->isChecked();
+    if (switchCourse_)
+        switchCourse_(on);
+    if (on) {
         ApplySampleReturnRule(SampleReturn::PracticalCourse);
     } else {
-        context_->PracticalCourseMode = false;
-        if (checkUser_)
-            checkUser_(savedUser_.Surname, savedUser_.NameID);
         ui->cbSampleReturn->setChecked(false);
         ui->cbSampleReturn->setVisible(true);
         ui->lblNoSampleReturn->setVisible(false);

@@ -2,7 +2,6 @@
 
 #include "tsubmission.h"
 #include "tsampletab.h"
-#include "tuser.h"
 
 #include <QImage>
 #include <functional>
@@ -41,8 +40,9 @@ public:
 
     // The main window's logon check (surname or "PRAKTIKUM", NameID); true
     // when the user is valid. The practical-course box runs it.
-    using CheckUserHook = std::function<bool(const QString &name, const QString &nameID)>;
-    void SetCheckUser(CheckUserHook hook) { checkUser_ = std::move(hook); }
+    // Switches the session into or out of the practical course.
+    using PracticalCourseSwitch = std::function<void(bool on)>;
+    void SetPracticalCourseSwitch(PracticalCourseSwitch hook) { switchCourse_ = std::move(hook); }
     // The follow-up dialogs of the request and separation lists.
     void SetRequestDialogs(TfrmPublicationRequest *publication, TfrmStructInfo *structInfo, TfrmGCPrep *gcPrep);
     // The department's sample-preparation web page for the instructions link.
@@ -91,7 +91,6 @@ private:
     TCheckList *limitedList(QListWidget *list, Quorvel::Issuing::TSelectionList rule, bool required = true);
 
     std::unique_ptr<Ui::TMSTab> ui;
-    TSampleNameField *sampleName_ = nullptr;
     TIsotopePatternView *pattern_ = nullptr;
     TCheckList *tox_ = nullptr;
     TCheckList *prop_ = nullptr;
@@ -106,6 +105,5 @@ private:
 
     QImage scheme_;
 
-    CheckUserHook checkUser_;
-    Quorvel::TUser savedUser_;
+    PracticalCourseSwitch switchCourse_;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tsamplenamefield.h"
+
+#include <QLineEdit>
 #include <QWidget>
 
 namespace Quorvel {
@@ -9,8 +12,8 @@ class TFormIssuingService;
 struct TUserContext;
 
 // What every sample tab receives from the main window: the run's user
-// context, the issuing service for its create button and the catalogues
-// that fill its choice lists.
+// context, the issuing service for its create button, the catalogues that
+// fill its choice lists and the start of its sample name.
 class TSampleTab : public QWidget
 {
     Q_OBJECT
@@ -21,10 +24,17 @@ public:
     void SetContext(TUserContext *context) { context_ = context; }
     void SetIssuingService(TFormIssuingService *service) { issuing_ = service; }
     virtual void SetCatalogues(const Quorvel::TCatalogueLists &lists) = 0;
+    // The sample name starts anew with the user's NameID and "-".
+    void SetSampleNamePrefix(const QString &prefix)
+    {
+        if (sampleName_)
+            sampleName_->Edit()->setText(prefix);
+    }
 
 protected:
     // Read by every tab; the MS and CHN tabs write the formula text they
     // evaluated, the MS tab the practical-course mode.
     TUserContext *context_ = nullptr;
     TFormIssuingService *issuing_ = nullptr;
+    TSampleNameField *sampleName_ = nullptr; // made by the tab
 };

@@ -57,7 +57,6 @@ public:
 
 private:
     std::unique_ptr<Ui::TXPSTab> ui;
-    TSampleNameField *sampleName_ = nullptr;
     TCheckList *toxicity_ = nullptr;
     TCheckList *properties_ = nullptr;
     TCheckList *dataExports_ = nullptr;

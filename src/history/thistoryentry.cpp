@@ -28,6 +28,7 @@ QString CountStateText(TCountState state)
 {
     switch (state) {
     case TCountState::Counted: return QStringLiteral("yes");
+    case TCountState::OnlyStamped: return QStringLiteral("only stamped");
     case TCountState::Unknown: return QStringLiteral("unknown");
     case TCountState::NotCounted: break;
     }

@@ -15,11 +15,13 @@ enum class TMailState { NotMailed, Sent, NotSent, Unknown };
 QString MailStateText(TMailState state); // "not mailed", "sent", "not sent", "unknown"
 TMailState MailStateFromText(const QString &text);
 
-// Whether the institute database counted a kept form. Unknown: the program
-// stopped while counting, or could not write down how it ended.
-enum class TCountState { NotCounted, Counted, Unknown };
+// Whether the institute database counted a kept form. OnlyStamped: the
+// counter took the form as the day's first MS form, which it does not count.
+// Unknown: the program stopped while counting, or could not write down how
+// it ended.
+enum class TCountState { NotCounted, Counted, OnlyStamped, Unknown };
 
-QString CountStateText(TCountState state); // "no", "yes", "unknown"
+QString CountStateText(TCountState state); // "no", "yes", "only stamped", "unknown"
 
 // One issued form as the history keeps it; the PDF lies beside the record.
 struct THistoryEntry {

@@ -65,7 +65,7 @@ TCountState THistoryKeeper::CountState(const Issuing::TIssueResult &result)
 {
     using Issuing::TStepState;
     switch (result.Count) {
-    case TStepState::Done: return TCountState::Counted;
+    case TStepState::Done: return result.Counted ? TCountState::Counted : TCountState::OnlyStamped;
     case TStepState::NotDue:
     case TStepState::Failed: return TCountState::NotCounted;
     case TStepState::Due:

@@ -36,8 +36,7 @@ void THistoryLink::ShowHistory()
     if (!store_)
         return;
     THistoryWindow history(*store_, settings_, window_);
-    history.SetResender([this](Quorvel::Issuing::TFormKind kind, const QString &pdfPath) {
-        return resender_ ? resender_(kind, pdfPath) : false;
-    });
+    if (resender_)
+        history.SetResender(resender_, mailCheck_ ? mailCheck_() : QString());
     history.exec();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tformdata.h"
+#include "tdepartmentmail.h"
 
 #include <QObject>
 #include <functional>
@@ -25,8 +25,10 @@ class THistoryLink : public QObject
 {
     Q_OBJECT
 public:
-    // Mails a kept form again; true when it was sent.
-    using Resender = std::function<bool(Quorvel::Issuing::TFormKind kind, const QString &pdfPath)>;
+    // Mails a kept form again.
+    using Resender = std::function<Quorvel::Issuing::TMailAttempt(Quorvel::Issuing::TFormKind kind, const QString &pdfPath)>;
+    // Why no form can be mailed now; empty when one can.
+    using MailCheck = std::function<QString()>;
 
     THistoryLink(QWidget *window, Quorvel::TIniFile &settings, QMenuBar *menuBar);
     ~THistoryLink() override;
@@ -34,13 +36,18 @@ public:
     Quorvel::History::THistoryStore *Store() const { return store_.get(); }
     // None when the history could not be opened: forms are then not kept.
     Quorvel::History::THistoryKeeper *Keeper() const { return keeper_.get(); }
-    void SetResender(Resender resender) { resender_ = std::move(resender); }
+    void SetResender(Resender resender, MailCheck check)
+    {
+        resender_ = std::move(resender);
+        mailCheck_ = std::move(check);
+    }
     void ShowHistory();
 
 private:
     QWidget *window_;
     Quorvel::TIniFile &settings_;
     Resender resender_;
+    MailCheck mailCheck_;
     std::unique_ptr<Quorvel::History::THistoryStore> store_;
     std::unique_ptr<Quorvel::History::THistoryKeeper> keeper_;
 };

@@ -22,11 +22,7 @@ QString THistoryListModel::Text(int row, int column) const
     case StemColumn: return entry.FileStem;
     case IssuedColumn: return issuedTexts_.at(row);
     case UserColumn: return entry.NameID;
-    case CountedColumn: {
-        // Looked up once: the filter asks for every row on each keystroke.
-        static const QString yes = tr("yes"), no = tr("no"), unknown = tr("unknown");
-        return entry.Count == TCountState::Counted ? yes : entry.Count == TCountState::NotCounted ? no : unknown;
-    }
+    case CountedColumn: return CountStateText(entry.Count);
     case MailColumn: return MailStateText(entry.Mail);
     }
     return QString();

@@ -15,9 +15,12 @@ THistoryResend::Outcome THistoryResend::Run(THistoryStore &store, const THistory
         outcome.Problem = QStringLiteral("The form %1 has not been sent. %2").arg(entry.FileStem, QString::fromUtf8(e.what()));
         return outcome;
     }
-    outcome.Sent = mail(entry.Kind, pdfPath);
+    const Issuing::TMailAttempt attempt = mail(entry.Kind, pdfPath);
+    outcome.Sent = attempt.Outcome == Issuing::TMailOutcome::Sent;
     // A failed resend leaves a form that went out before as it was.
-    const TMailState result = outcome.Sent || entry.Mail == TMailState::Sent ? TMailState::Sent : TMailState::NotSent;
+    const TMailState result = attempt.Outcome == Issuing::TMailOutcome::NotStarted ? entry.Mail
+                              : outcome.Sent || entry.Mail == TMailState::Sent ? TMailState::Sent
+                                                                               : TMailState::NotSent;
     try {
         store.SetMailState(entry.Id, result);
     } catch (const std::exception &e) {
@@ -26,7 +29,10 @@ THistoryResend::Outcome THistoryResend::Run(THistoryStore &store, const THistory
                                         : QStringLiteral("The form %1 has not been sent, and the submission history could "
                                                          "not be updated and shows its mail as unknown: %2"))
                               .arg(entry.FileStem, QString::fromUtf8(e.what()));
+        return outcome;
     }
+    if (attempt.Outcome == Issuing::TMailOutcome::NotStarted)
+        outcome.Problem = QStringLiteral("The form %1 has not been sent. %2").arg(entry.FileStem, attempt.Problem);
     return outcome;
 }
 

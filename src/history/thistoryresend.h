@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tdepartmentmail.h"
 #include "thistoryentry.h"
 
 #include <QString>
@@ -12,12 +13,13 @@ class THistoryStore;
 // Mails a kept form again and writes down how it went, so that the history
 // never says less than what happened: "mailing" is written before the mail
 // leaves (a form whose state cannot be written is not sent), the result
-// after it. A mail that went out is never written down as not sent.
+// after it. A mail that went out is never written down as not sent, and an
+// attempt that could not start leaves the state as it was.
 class THistoryResend
 {
 public:
-    // Mails the PDF to the department of the kind; true when the server took it.
-    using Mailer = std::function<bool(Issuing::TFormKind kind, const QString &pdfPath)>;
+    // Mails the PDF to the department of the kind.
+    using Mailer = std::function<Issuing::TMailAttempt(Issuing::TFormKind kind, const QString &pdfPath)>;
 
     struct Outcome {
         bool Sent = false;

@@ -30,6 +30,7 @@ const QString Columns = ColumnsBefore + QStringLiteral(", \"form_key\"");
 // A step is written down before it begins: a program that dies during it
 // leaves "counting" (2) or "mailing", which read as unknown.
 constexpr int CountingValue = 2;
+constexpr int StampedValue = 3; // older versions read it as unknown
 const QString MailingText = QStringLiteral("mailing");
 
 int countValue(TCountState state)
@@ -37,6 +38,7 @@ int countValue(TCountState state)
     switch (state) {
     case TCountState::Counted: return 1;
     case TCountState::Unknown: return CountingValue;
+    case TCountState::OnlyStamped: return StampedValue;
     case TCountState::NotCounted: break;
     }
     return 0;
@@ -44,7 +46,12 @@ int countValue(TCountState state)
 
 TCountState countState(int value)
 {
-    return value == 0 ? TCountState::NotCounted : value == 1 ? TCountState::Counted : TCountState::Unknown;
+    switch (value) {
+    case 0: return TCountState::NotCounted;
+    case 1: return TCountState::Counted;
+    case StampedValue: return TCountState::OnlyStamped;
+    }
+    return TCountState::Unknown;
 }
 
 QString mailText(TMailState state)

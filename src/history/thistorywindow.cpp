@@ -68,9 +68,11 @@ THistoryWindow::THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget
 
 THistoryWindow::~THistoryWindow() = default;
 
-void THistoryWindow::SetResender(Resender resender)
+void THistoryWindow::SetResender(Resender resender, const QString &unavailable)
 {
     resender_ = std::move(resender);
+    mailUnavailable_ = unavailable;
+    ui_->btnResend->setToolTip(unavailable.isEmpty() ? QString() : tr("Mail again is not possible: %1").arg(unavailable));
     updateButtons();
 }
 
@@ -124,7 +126,7 @@ void THistoryWindow::updateButtons()
     ui_->btnOpen->setEnabled(entry.has_value());
     ui_->btnPrint->setEnabled(entry.has_value());
     ui_->btnExport->setEnabled(entry.has_value());
-    ui_->btnResend->setEnabled(entry && entry->CanResend() && resender_);
+    ui_->btnResend->setEnabled(entry && entry->CanResend() && resender_ && mailUnavailable_.isEmpty());
 }
 
 void THistoryWindow::OpenSelected()
@@ -167,7 +169,7 @@ void THistoryWindow::ExportSelected()
 void THistoryWindow::ResendSelected()
 {
     const std::optional<THistoryEntry> entry = Selected();
-    if (!entry || !entry->CanResend() || !resender_)
+    if (!entry || !entry->CanResend() || !resender_ || !mailUnavailable_.isEmpty())
         return;
     const THistoryResend::Outcome outcome = THistoryResend::Run(store_, *entry, resender_);
     if (!outcome.Problem.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "thistoryentry.h"
+#include "thistoryresend.h"
 
 #include <QDialog>
 #include <functional>
@@ -29,14 +30,15 @@ class THistoryWindow : public QDialog
 {
     Q_OBJECT
 public:
-    // Mails a kept PDF to the department of the kind; true when sent. It
-    // must not count the form.
-    using Resender = std::function<bool(Issuing::TFormKind kind, const QString &pdfPath)>;
+    // Mails a kept PDF to the department of the kind. It must not count the form.
+    using Resender = THistoryResend::Mailer;
 
     THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget *parent = nullptr);
     ~THistoryWindow() override;
 
-    void SetResender(Resender resender);
+    // `unavailable`: why no form can be mailed now; "Mail again" then stays
+    // disabled and says so.
+    void SetResender(Resender resender, const QString &unavailable = QString());
     void Reload();
     std::optional<THistoryEntry> Selected() const;
 
@@ -55,6 +57,7 @@ private:
     THistoryStore &store_;
     TIniFile &settings_;
     Resender resender_;
+    QString mailUnavailable_;
     THistoryListModel *model_;
     THistoryFilterModel *filter_;
 };

@@ -11,8 +11,9 @@ namespace Quorvel::Issuing {
 struct TIssueResult;
 
 // The parts of issuing a form that the desktop program supplies: the preview
-// (the one step that needs a window), the mail window and the history. The
-// counting goes to an IFormCounter; the command line needs none of them.
+// (the one step that needs a window) and the history. The counting goes to
+// an IFormCounter, the mail to a Mail::IFormSender; the command line needs
+// none of them.
 class IIssuingSteps
 {
 public:
@@ -20,9 +21,6 @@ public:
     // Shows the prepared form modally; printing or exporting from it sets
     // the report's printed-or-exported flag.
     virtual void ShowPreview(Report::TFormReport &report) = 0;
-    // Hands the exported PDF to the department's mailer, with the
-    // organisation parameters that hold the mail account. True when sent.
-    virtual bool Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters) = 0;
     // Writes down what has become of an issued form so far: once before it
     // is counted or mailed (the form is kept), after the count, before the
     // mail leaves and after it. An exception stops issuing there (the

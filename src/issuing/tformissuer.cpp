@@ -1,6 +1,7 @@
 #include "tformissuer.h"
 #include "iformcounter.h"
 #include "iissuingsteps.h"
+#include "tdepartmentmail.h"
 #include "uncertainoutcome.h"
 
 #include <QDir>
@@ -100,7 +101,7 @@ void TFormIssuer::count(const TFormData &data, TIssueResult &result)
     try {
         if (!counter_)
             throw std::logic_error("No database is available for counting.");
-        counter_->BumpCount(data.Kind, result.FormKey);
+        result.Counted = counter_->BumpCount(data.Kind, result.FormKey);
     } catch (...) {
         // A count whose answer was lost may have been made: the record
         // keeps "begun", which reads as unknown.
@@ -114,7 +115,6 @@ void TFormIssuer::count(const TFormData &data, TIssueResult &result)
         throw;
     }
     result.Count = TStepState::Done;
-    result.Counted = true;
     record(data, result);
 }
 
@@ -130,7 +130,11 @@ void TFormIssuer::mail(const TFormData &data, TIssueResult &result)
         throw;
     }
     try {
-        result.Mailed = steps_->Mail(data.Kind, result.MailedPdf, data.Parameters);
+        if (sender_) {
+            const TMailAttempt attempt = TDepartmentMail::Send(*sender_, data.Kind, result.MailedPdf, data.Parameters);
+            result.Mailed = attempt.Outcome == TMailOutcome::Sent;
+            result.MailProblem = attempt.Problem;
+        }
     } catch (...) {
         // The mail window shows its own state; a failed hand-over costs the
         // user nothing here.

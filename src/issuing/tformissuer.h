@@ -4,6 +4,10 @@
 
 #include <exception>
 
+namespace Quorvel::Mail {
+class IFormSender;
+}
+
 namespace Quorvel::Issuing {
 
 class IFormCounter;
@@ -23,9 +27,10 @@ enum class TStepState { NotDue, Due, Begun, Done, Failed };
 struct TIssueResult {
     TFilledForm Form;
     bool Issued = false;  // printed or exported from the preview
-    bool Counted = false;
+    bool Counted = false; // the counter's answer: false also for a form it only stamped
     QString MailedPdf;    // the silent export handed to the mailer; empty when none
     bool Mailed = false;  // the mailer reported success
+    QString MailProblem;  // why the mail did not start; empty when it did or was not due
     QString FormKey;      // this form's own key, for the counter and the history
     TStepState Count = TStepState::NotDue;
     TStepState Mail = TStepState::NotDue;
@@ -43,6 +48,9 @@ public:
     // Where issued forms are counted; none: a form that is due to be counted
     // stops issuing with an error.
     void SetCounter(IFormCounter *counter) { counter_ = counter; }
+    // Who mails the forms to the departments; none: a form that is due to
+    // be mailed is not sent.
+    void SetSender(Mail::IFormSender *sender) { sender_ = sender; }
 
     // Loads, fills and sets the PDF properties; no preview.
     TFilledForm Fill(const TFormData &data, const QString &templatePath);
@@ -66,6 +74,7 @@ private:
 
     IIssuingSteps *steps_ = nullptr;
     IFormCounter *counter_ = nullptr;
+    Mail::IFormSender *sender_ = nullptr;
     Report::TFormReport report_;
     TOrganisationSettings settings_; // home pages carry over between forms
 };

@@ -47,6 +47,12 @@ bool TfrmMailForm::SendCHNForm(const QString &path)
     return SendForm(TDepartment::CHN(), path);
 }
 
+bool TfrmMailForm::SendForm(const TDepartment &department, const QString &path, const TMailAccount &account)
+{
+    account_ = account;
+    return SendForm(department, path);
+}
+
 bool TfrmMailForm::SendForm(const TDepartment &department, const QString &path)
 {
     const bool sent = Send(department, path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "iformsender.h"
 #include "tcaesarcipher.h"
 #include "tformmailer.h"
 
@@ -19,9 +20,8 @@ namespace Quorvel::Mail {
 // a worker thread; SendMSForm and SendCHNForm wait for it in a local event
 // loop, so the program keeps repainting and taking input meanwhile.
 //
-// The main window reads the busy flag as the property "Busy" of the object
-// named "frmMailForm" and refuses to close while it is true.
-class TfrmMailForm : public QWidget
+// The main window refuses to close while the busy flag is set.
+class TfrmMailForm : public QWidget, public IFormSender
 {
     Q_OBJECT
     Q_PROPERTY(bool Busy READ Busy NOTIFY BusyChanged)
@@ -35,13 +35,15 @@ public:
     bool SendCHNForm(const QString &path);
     // Sends to `department` and hides the window 2000 ms later.
     bool SendForm(const TDepartment &department, const QString &path);
+    // Sends from `account`, which stays the window's account.
+    bool SendForm(const TDepartment &department, const QString &path, const TMailAccount &account) override;
 
     // The account parameters are stored enciphered; this gives them back in
     // the clear with the key of the site configuration. Empty stays empty;
     // otherwise an unusable key throws MailConfigError.
     QString Decipher(const QString &enciphered) const;
 
-    bool Busy() const { return busyDepth_ > 0; }
+    bool Busy() const override { return busyDepth_ > 0; }
     QTimer *Timer1;
 
 signals:

@@ -5,6 +5,7 @@
 #include "siteconfig.h"
 #include "tappobjects.h"
 #include "tfrm_start.h"
+#include "tfrmmailform.h"
 #include "tstartup.h"
 #include "tfrmspecformmain.h"
 #include "tquorvelapplication.h"
@@ -64,7 +65,7 @@ private slots:
         objects.Create(options);
         TfrmSpecFormMain *main = objects.frmSpecFormMain.get();
         QCOMPARE(objects.frmMailForm->objectName(), QStringLiteral("frmMailForm"));
-        QCOMPARE(objects.frmMailForm->property("Busy"), QVariant(false));
+        QVERIFY(!objects.frmMailForm->Busy());
         // Each modal dialog of the road is answered as a newcomer would.
         QTimer answer;
         answer.setInterval(20);

@@ -5,6 +5,7 @@
 #include "taboutbox.h"
 #include "tappobjects.h"
 #include "tfrm_start.h"
+#include "tfrmmailform.h"
 #include "tfrmspecformmain.h"
 #include "tquorvelapplication.h"
 #include "tstartup.h"
@@ -57,12 +58,6 @@ class TestStartWindow : public QObject
     {
         auto objects = std::make_unique<TAppObjects>();
         objects->CreateDatabaseModule = [this] { return &db_; };
-        objects->CreateMailWindow = [] {
-            auto mail = std::make_unique<QWidget>();
-            mail->setObjectName(QStringLiteral("frmMailForm"));
-            mail->setProperty("Busy", false);
-            return mail;
-        };
         TAppObjects::Options options;
         options.Parameters = parameters;
         options.SingleInstance = false;

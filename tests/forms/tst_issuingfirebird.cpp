@@ -96,7 +96,7 @@ class TestIssuingFirebird : public QObject
         run.context = std::make_unique<TUserContext>(context());
         run.service = std::make_unique<TFormIssuingService>(run.window.get(), *run.context);
         run.service->SetDatabase(run.database.get());
-        run.service->SetMailWindow(run.mailWindow.get());
+        run.service->SetSender(run.mailWindow.get());
         return run;
     }
 

@@ -192,9 +192,10 @@ private slots:
 
     void logonAcceptsCaseAndBlanks()
     {
-        // A tab's sample name field starts with the NameID.
-        auto *sampleName = new QLineEdit(fixture_->main->PageControl()->widget(0));
-        sampleName->setObjectName(QStringLiteral("ed_SampleNameMS"));
+        // The tabs' sample name fields start with the NameID.
+        QList<QLineEdit *> sampleNames;
+        for (const char *name : {"ed_SampleNameMS", "ed_SampleNameCHN", "ed_SampleNameXPS"})
+            sampleNames << Child<QLineEdit>(fixture_->main.get(), name);
         OnNextModal([](QDialog *d) { logOn(d, QStringLiteral("  becker "), QStringLiteral("kbe")); });
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList());
@@ -206,7 +207,8 @@ private slots:
         QVERIFY(shown("lbl_ExpTitle") && shown("lblGroup") && shown("lbl_Phone"));
         QVERIFY(!fixture_->Context().ContactDataChanged);
         QVERIFY(!fixture_->Context().PracticalCourseMode);
-        QCOMPARE(sampleName->text(), QStringLiteral("KBE-"));
+        for (QLineEdit *sampleName : sampleNames)
+            QCOMPARE(sampleName->text(), QStringLiteral("KBE-"));
     }
 
     void praktikumTypedAsSurname()

@@ -1,4 +1,5 @@
 #include "fakedatabase.h"
+#include "iformsender.h"
 #include "mainwindowfixture.h"
 #include "messages.h"
 #include "modaldialog.h"
@@ -42,6 +43,18 @@ QLineEdit *databaseEdit(QDialog *dialog)
 {
     return Child<QLineEdit>(dialog, "edDBName");
 }
+
+// A mail window that is, or is not, sending a form.
+class BusySender : public Quorvel::Mail::IFormSender
+{
+public:
+    bool busy = false;
+    bool SendForm(const Quorvel::Mail::TDepartment &, const QString &, const Quorvel::Mail::TMailAccount &) override
+    {
+        return false;
+    }
+    bool Busy() const override { return busy; }
+};
 
 } // namespace
 
@@ -374,9 +387,8 @@ private slots:
 
     void closeIsRefusedWhileTheMailWindowIsBusy()
     {
-        QWidget mail;
-        mail.setObjectName(QStringLiteral("frmMailForm"));
-        mail.setProperty("Busy", true);
+        BusySender mail;
+        mail.busy = true;
         main()->SetMailWindow(&mail);
         main()->show(); // runs the show sequence (external user)
         QVERIFY(db_.calls.contains(QStringLiteral("ReadExternalUser")));
@@ -389,7 +401,7 @@ private slots:
         QCOMPARE(readSettings(), before);
         QCOMPARE(end.count(), 0);
 
-        mail.setProperty("Busy", false);
+        mail.busy = false;
         QVERIFY(main()->close());
         QCOMPARE(end.count(), 1);
         QCOMPARE(tray.count(), 1);

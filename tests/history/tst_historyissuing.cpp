@@ -73,14 +73,14 @@ const char *const FolderVariable = "QUORVEL_TEST_FOLDER";
 const char *const DatabaseConfigVariable = "QUORVEL_TEST_DATABASE_CONFIG";
 const char *const DatabaseVariable = "QUORVEL_TEST_DATABASE";
 
-// The window's service, killed outright at one point of issuing as a
-// power cut or the task manager would stop the program. It counts through
-// the database it is given.
-class DyingService : public TFormIssuingService, public IFormCounter
+// The window's counter and mailer, killed outright at one point of issuing
+// as a power cut or the task manager would stop the program. It counts
+// through the database and mails through the mail window it is given.
+class DyingSteps : public IFormCounter, public Mail::IFormSender
 {
 public:
-    DyingService(QWidget *window, const TUserContext &context, DeathPoint at, IFormCounter &database)
-        : TFormIssuingService(window, context), at_(at), counter_(database)
+    DyingSteps(DeathPoint at, IFormCounter &database, Mail::IFormSender &mailWindow)
+        : at_(at), counter_(database), mailWindow_(mailWindow)
     {
     }
 
@@ -94,13 +94,14 @@ public:
         return counted;
     }
 
-    bool Mail(TFormKind kind, const QString &pdfPath, const TOrganisationParameters &parameters) override
+    bool SendForm(const Mail::TDepartment &department, const QString &path, const Mail::TMailAccount &account) override
     {
-        const bool sent = TFormIssuingService::Mail(kind, pdfPath, parameters);
+        const bool sent = mailWindow_.SendForm(department, path, account);
         if (at_ == DeathPoint::Mailed && sent)
             die();
         return sent;
     }
+    bool Busy() const override { return mailWindow_.Busy(); }
 
 private:
     [[noreturn]] static void die()
@@ -112,6 +113,7 @@ private:
 
     DeathPoint at_;
     IFormCounter &counter_;
+    Mail::IFormSender &mailWindow_;
 };
 
 // Fills the file system up, then frees `room` bytes (a filler that ends up
@@ -203,6 +205,7 @@ class TestHistoryIssuing : public QObject
         std::unique_ptr<TIniFile> settings;
         std::unique_ptr<THistoryStore> history;
         std::unique_ptr<THistoryKeeper> keeper;
+        std::unique_ptr<DyingSteps> dying;
         std::unique_ptr<TFormIssuingService> service;
     };
 
@@ -223,12 +226,14 @@ class TestHistoryIssuing : public QObject
         run.history = std::make_unique<THistoryStore>(historyFolder.isEmpty() ? QDir(folder_).filePath(QStringLiteral("History"))
                                                                               : historyFolder);
         run.keeper = std::make_unique<THistoryKeeper>(*run.history, *run.settings);
-        run.service = dieAt ? std::make_unique<DyingService>(run.window.get(), *run.context, *dieAt, *run.database)
-                            : std::make_unique<TFormIssuingService>(run.window.get(), *run.context);
+        run.service = std::make_unique<TFormIssuingService>(run.window.get(), *run.context);
         run.service->SetDatabase(run.database.get());
-        if (dieAt)
-            run.service->Issuer().SetCounter(static_cast<DyingService *>(run.service.get()));
-        run.service->SetMailWindow(run.mailWindow.get());
+        run.service->SetSender(run.mailWindow.get());
+        if (dieAt) {
+            run.dying = std::make_unique<DyingSteps>(*dieAt, *run.database, *run.mailWindow);
+            run.service->Issuer().SetCounter(run.dying.get());
+            run.service->SetSender(run.dying.get());
+        }
         run.service->SetHistory(run.keeper.get());
         if (!run.database->ConnectInstitute())
             qFatal("the institute database of the fixture cannot be reached");
@@ -511,6 +516,27 @@ private slots:
             QCOMPARE(receivedSha256(stem(sample) + QStringLiteral(".pdf")), MailFixture::Sha256(run.history->PdfPath(kept)));
     }
 
+    // The counter only stamps the day's first MS form; the history says so
+    // and does not claim a count.
+    void daysFirstMSFormIsKeptAsOnlyStamped()
+    {
+        TestSupport::MessageRecorder messages;
+        const QString dayGate = QStringLiteral("UPDATE \"SYSVAR\" SET \"DATEVALUE\" = %1 WHERE \"VARIABLE\" = 'LastValidCheck'");
+        servers_->Database().Exec(dayGate.arg(QStringLiteral("CURRENT_DATE - 1")));
+        const int before = servers_->Counter(QStringLiteral("MS_Count"));
+        Run run = start();
+        const QString sample = uniqueSample(QStringLiteral("ABR39"));
+        TIssueResult result;
+        issueExported(run, record(TFormKind::MS, sample), result);
+        servers_->Database().Exec(dayGate.arg(QStringLiteral("CURRENT_DATE")));
+        QCOMPARE(messages.Lines(), QStringList());
+        QVERIFY(result.Issued && !result.Counted);
+        checkRecordTells(*run.history, sample, before, TCountState::OnlyStamped, TMailState::Sent, false);
+        THistoryWindow window(*run.history, *run.settings);
+        QCOMPARE(Child<QTableView>(&window, "tvForms")->model()->index(0, 5).data().toString(),
+                 QStringLiteral("only stamped"));
+    }
+
     void cleanup()
     {
         const QString root = qEnvironmentVariable("QUORVEL_HISTORY_DISK_DIR");
@@ -540,7 +566,8 @@ private slots:
         servers_->Mail().UseServer(servers_->Mail().Port(QStringLiteral("starttls")));
         Run run = start();
         THistoryWindow window(*run.history, *run.settings);
-        window.SetResender([&run](TFormKind kind, const QString &pdf) { return run.service->Resend(kind, pdf); });
+        window.SetResender([&run](TFormKind kind, const QString &pdf) { return run.service->Resend(kind, pdf); },
+                           run.service->MailUnavailable());
         auto *list = Child<QTableView>(&window, "tvForms");
         QCOMPARE(list->model()->rowCount(), 1);
         list->selectRow(0);

@@ -338,6 +338,7 @@ private slots:
         QTest::newRow("counting, to be mailed") << int(TCountState::Unknown) << int(TMailState::NotSent);
         QTest::newRow("counted, mailing") << int(TCountState::Counted) << int(TMailState::Unknown);
         QTest::newRow("counted, sent") << int(TCountState::Counted) << int(TMailState::Sent);
+        QTest::newRow("only stamped, sent") << int(TCountState::OnlyStamped) << int(TMailState::Sent);
         QTest::newRow("count failed, not sent") << int(TCountState::NotCounted) << int(TMailState::NotSent);
     }
 
@@ -452,28 +453,34 @@ private slots:
     // down as not sent, and the user is told when the history lags behind.
     void resendWritesItsStateAroundTheMail_data()
     {
+        using Issuing::TMailOutcome;
         QTest::addColumn<QString>("broken"); // when the table cannot be written
-        QTest::addColumn<bool>("serverTakesIt");
+        QTest::addColumn<QString>("before"); // the kept form's mail state
+        QTest::addColumn<int>("answer");     // what the mailer says of its attempt
         QTest::addColumn<bool>("mailed");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("problem");
-        QTest::newRow("sent") << "never" << true << true << "sent" << "";
-        QTest::newRow("refused") << "never" << false << true << "not sent" << "";
+        QTest::newRow("sent") << "never" << "not sent" << int(TMailOutcome::Sent) << true << "sent" << "";
+        QTest::newRow("refused") << "never" << "not sent" << int(TMailOutcome::NotSent) << true << "not sent" << "";
+        QTest::newRow("could not start: state as it was")
+            << "never" << "unknown" << int(TMailOutcome::NotStarted) << true << "unknown" << "has not been sent. No key";
         QTest::newRow("no state before the mail: not sent")
-            << "before" << true << false << "not sent" << "has not been sent";
+            << "before" << "not sent" << int(TMailOutcome::Sent) << false << "not sent" << "has not been sent";
         QTest::newRow("no state after the mail: told it was sent")
-            << "after" << true << true << "unknown" << "has been sent, but";
+            << "after" << "not sent" << int(TMailOutcome::Sent) << true << "unknown" << "has been sent, but";
     }
 
     void resendWritesItsStateAroundTheMail()
     {
         QFETCH(QString, broken);
-        QFETCH(bool, serverTakesIt);
+        QFETCH(QString, before);
+        QFETCH(int, answer);
         QFETCH(bool, mailed);
         QFETCH(QString, state);
         QFETCH(QString, problem);
         THistoryStore store(folder());
         THistoryEntry e = entry(QStringLiteral("ABC_1213_ABR-31"), QDateTime::currentDateTimeUtc());
+        e.Mail = MailStateFromText(before);
         store.Add(e, pdfBytes(9));
         const QString file = QDir(folder()).filePath(QStringLiteral("history.sqlite"));
         // Another program takes the table away, as a failing disk would.
@@ -483,20 +490,22 @@ private slots:
         QString stateDuringMail;
         int mails = 0;
         const THistoryResend::Outcome outcome = THistoryResend::Run(store, e, [&](TFormKind, const QString &pdfPath) {
+            using Issuing::TMailOutcome;
             ++mails;
             stateDuringMail = MailStateText(store.FindByStem(e.FileStem)->Mail);
             if (readAll(pdfPath) != pdfBytes(9))
-                return false;
+                return Issuing::TMailAttempt{TMailOutcome::NotSent, QString()};
             if (broken == u"after")
                 breakTable();
-            return serverTakesIt;
+            const auto outcome = TMailOutcome(answer);
+            return Issuing::TMailAttempt{outcome, outcome == TMailOutcome::NotStarted ? QStringLiteral("No key.") : QString()};
         });
         if (broken != u"never")
             runSql(file, {QStringLiteral("ALTER TABLE \"gone\" RENAME TO \"forms\"")});
         QCOMPARE(mails, mailed ? 1 : 0);
         if (mailed)
             QCOMPARE(stateDuringMail, QStringLiteral("unknown"));
-        QCOMPARE(outcome.Sent, mailed && serverTakesIt);
+        QCOMPARE(outcome.Sent, mailed && answer == int(Issuing::TMailOutcome::Sent));
         QVERIFY2(problem.isEmpty() ? outcome.Problem.isEmpty() : outcome.Problem.contains(problem), qPrintable(outcome.Problem));
         QCOMPARE(MailStateText(store.FindByStem(e.FileStem)->Mail), state);
     }

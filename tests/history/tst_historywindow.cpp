@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,6 +100,8 @@ private slots:
     void init()
     {
         dir_ = std::make_unique<QTemporaryDir>();
+        // The user's settings file, where the last export folder is kept.
+        qputenv("XDG_CONFIG_HOME", dir_->filePath(QStringLiteral("config")).toUtf8());
         store_ = std::make_unique<THistoryStore>(dir_->filePath(QStringLiteral("History")));
         settings_ = std::make_unique<TIniFile>(dir_->filePath(QStringLiteral("Quorvel.ini")));
         add(TFormKind::MS, QStringLiteral("ABR-1"), 20, true, TMailState::Sent);
@@ -144,8 +147,13 @@ private slots:
         auto *list = Child<QTableView>(&window, "tvForms");
         select(list, QStringLiteral("ABR-2"));
         const QString kept = store_->PdfPath(*store_->FindByStem(QStringLiteral("ABC_1213_ABR-2")));
-        const QString target = dir_->filePath(QStringLiteral("copy.pdf"));
-        const auto previous = THistoryActions::SetSaveFileNameProvider([&](QWidget *, const QString &) { return target; });
+        const QString target = dir_->filePath(QStringLiteral("exports/copy.pdf"));
+        QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        QStringList proposed;
+        const auto previous = THistoryActions::SetSaveFileNameProvider([&](QWidget *, const QString &name) {
+            proposed << name;
+            return target;
+        });
         int pages = 0;
         bool drawn = false;
         OnNextModal([&](QDialog *dialog) {
@@ -158,11 +166,16 @@ private slots:
         });
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
+        // The window's own export starts where the preview's export went.
+        Child<QPushButton>(&window, "btnExport")->click();
         THistoryActions::SetSaveFileNameProvider(previous);
         QCOMPARE(pages, 2);
         QVERIFY(drawn);
         QCOMPARE(messages.Lines(), QStringList());
         QCOMPARE(readAll(target), readAll(kept));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(proposed, (QStringList{QDir(documents).filePath(QStringLiteral("ABC_1213_ABR-2.pdf")),
+                                        dir_->filePath(QStringLiteral("exports/ABC_1213_ABR-2.pdf"))}));
     }
 
     void missingPdfIsReported()
@@ -179,31 +192,38 @@ private slots:
     void resendOnlyWhereADepartmentTakesIt_data()
     {
         QTest::addColumn<QString>("sample");
+        QTest::addColumn<QString>("unavailable"); // why no mail can start
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<bool>("sent");
         QTest::addColumn<QString>("state");
-        QTest::newRow("CHN not sent, now sent") << "ABR-2" << true << true << "sent";
-        QTest::newRow("CHN not sent, fails again") << "ABR-2" << true << false << "not sent";
-        QTest::newRow("MS sent before, fails now") << "ABR-1" << true << false << "sent";
-        QTest::newRow("external XPS") << "XYZ-3" << false << false << "not mailed";
+        QTest::newRow("CHN not sent, now sent") << "ABR-2" << "" << true << true << "sent";
+        QTest::newRow("CHN not sent, fails again") << "ABR-2" << "" << true << false << "not sent";
+        QTest::newRow("MS sent before, fails now") << "ABR-1" << "" << true << false << "sent";
+        QTest::newRow("external XPS") << "XYZ-3" << "" << false << false << "not mailed";
+        QTest::newRow("no mail account") << "ABR-2" << "No mail server is configured." << false << false << "not sent";
     }
 
     void resendOnlyWhereADepartmentTakesIt()
     {
         QFETCH(QString, sample);
+        QFETCH(QString, unavailable);
         QFETCH(bool, enabled);
         QFETCH(bool, sent);
         QFETCH(QString, state);
         THistoryWindow window(*store_, *settings_);
         QList<QPair<TFormKind, QString>> mailed;
-        window.SetResender([&](TFormKind kind, const QString &pdf) {
-            mailed.append({kind, pdf});
-            return sent;
-        });
+        window.SetResender(
+            [&](TFormKind kind, const QString &pdf) {
+                mailed.append({kind, pdf});
+                return Issuing::TMailAttempt{sent ? Issuing::TMailOutcome::Sent : Issuing::TMailOutcome::NotSent, {}};
+            },
+            unavailable);
         auto *list = Child<QTableView>(&window, "tvForms");
         select(list, sample);
         auto *resend = Child<QPushButton>(&window, "btnResend");
         QCOMPARE(resend->isEnabled(), enabled);
+        // The disabled button says why when no mail can start.
+        QCOMPARE(resend->toolTip().contains(unavailable) && !resend->toolTip().isEmpty(), !unavailable.isEmpty());
         resend->click();
         const THistoryEntry entry = *store_->FindByStem(QStringLiteral("ABC_1213_") + sample);
         QCOMPARE(mailed.size(), enabled ? 1 : 0);
@@ -235,7 +255,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("QUORVEL_SCREENSHOTS is not set");
         THistoryWindow window(*store_, *settings_);
-        window.SetResender([](TFormKind, const QString &) { return false; });
+        window.SetResender([](TFormKind, const QString &) { return Issuing::TMailAttempt{}; });
         window.resize(860, 420);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

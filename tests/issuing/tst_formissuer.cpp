@@ -1,8 +1,11 @@
 // The rules for issued forms, run through the issuing service with recording
 // steps: what is counted, exported and mailed after the preview closes.
 #include "iformcounter.h"
+#include "iformsender.h"
 #include "iissuingsteps.h"
 #include "messagerecorder.h"
+#include "siteconfig.h"
+#include "tcaesarcipher.h"
 #include "tformdatajson.h"
 #include "tformissuer.h"
 #include "uncertainoutcome.h"
@@ -34,7 +37,7 @@ TFormData requestFixture(const QString &name)
 
 // Steps that act like a user in the preview (print, export or just look)
 // and record what the service asks of the database and the mailer.
-class RecordingSteps : public IIssuingSteps, public IFormCounter
+class RecordingSteps : public IIssuingSteps, public IFormCounter, public Quorvel::Mail::IFormSender
 {
 public:
     enum class User { Looks, Prints, Exports };
@@ -52,25 +55,29 @@ public:
             report.ExportPdf(QDir(exportFolder).filePath(QStringLiteral("chosen.pdf")));
     }
     QStringList keys;
-    bool BumpCount(TFormKind kind, const QString &formKey) override
+    bool countAnswer = true; // false: the counter only stamped the day
+    bool BumpCount(TFormKind kind, const QString &formKey) override;
+    bool SendForm(const Quorvel::Mail::TDepartment &department, const QString &path,
+                  const Quorvel::Mail::TMailAccount &account) override
     {
-        calls << QStringLiteral("count ") + FormKindName(kind);
-        keys << formKey;
-        return true;
-    }
-    bool Mail(TFormKind kind, const QString &path, const TOrganisationParameters &parameters) override
-    {
-        calls << QStringLiteral("mail ") + FormKindName(kind) + u' ' + QFileInfo(path).fileName();
+        calls << QStringLiteral("mail ") + department.Label + u' ' + QFileInfo(path).fileName();
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             mailedBytes = file.readAll();
-        // the account comes with the parameters the record was built with
-        bool hasAccount = false;
-        for (const auto &p : parameters)
-            hasAccount |= p.first == u"SendMail_MS_Login";
-        return hasAccount;
+        // the account comes deciphered from the parameters the record was built with
+        return account.Login == u"ms-forms";
     }
+    bool Busy() const override { return false; }
 };
+
+bool RecordingSteps::BumpCount(TFormKind kind, const QString &formKey)
+{
+    calls << QStringLiteral("count ") + FormKindName(kind);
+    keys << formKey;
+    return countAnswer;
+}
+
+constexpr const char *CipherKey = "k3y9for0tests7ab";
 
 } // namespace
 
@@ -78,7 +85,10 @@ class TestFormIssuer : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir siteDir_;
+
 private slots:
+    void initTestCase();
     void rulesAfterThePreview_data();
     void rulesAfterThePreview();
     void missingTemplateStopsBeforeThePreview();
@@ -87,7 +97,20 @@ private slots:
     void everyStepIsRecordedBeforeTheNext_data();
     void everyStepIsRecordedBeforeTheNext();
     void eachFormHasItsOwnKey();
+    void theCountersAnswerIsKept();
 };
+
+// The stored mail account is deciphered with the site's key.
+void TestFormIssuer::initTestCase()
+{
+    const QString path = siteDir_.filePath(QStringLiteral("site.ini"));
+    QFile site(path);
+    QVERIFY(site.open(QIODevice::WriteOnly));
+    site.write(QByteArray("[Mail]\nCipherKey = ") + CipherKey + '\n');
+    site.close();
+    qputenv("QUORVEL_SITE_CONFIG", path.toLocal8Bit());
+    Quorvel::SiteConfig::Reload();
+}
 
 void TestFormIssuer::rulesAfterThePreview_data()
 {
@@ -135,12 +158,14 @@ void TestFormIssuer::rulesAfterThePreview()
     for (auto &p : data.Parameters)
         if (p.first.startsWith(u"SendMail_") && !p.first.endsWith(u"Login") && !p.first.endsWith(u"Pass"))
             p.second = mailSwitch;
-    data.Parameters.append({QStringLiteral("SendMail_MS_Login"), QStringLiteral("enciphered")});
+    const Quorvel::Mail::TCaesarCipher cipher{QLatin1String(CipherKey)};
+    data.Parameters.append({QStringLiteral("SendMail_MS_Login"), cipher.Encipher(QStringLiteral("ms-forms"))});
     RecordingSteps steps;
     steps.user = RecordingSteps::User(user);
     steps.exportFolder = dir.path();
     TFormIssuer issuer(steps);
     issuer.SetCounter(&steps);
+    issuer.SetSender(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
     setup.WorkFolder = dir.filePath(QStringLiteral("work"));
@@ -152,6 +177,7 @@ void TestFormIssuer::rulesAfterThePreview()
     QVERIFY(result.Form.Loaded);
     QCOMPARE(result.Issued, user != int(RecordingSteps::User::Looks));
     QCOMPARE(result.Counted, calls.contains(QStringLiteral("count ") + FormKindName(data.Kind)));
+    QVERIFY(result.MailProblem.isEmpty());
     const bool mailed = calls.last().startsWith(u"mail");
     QCOMPARE(result.Mailed, mailed);
     if (mailed) {
@@ -172,6 +198,7 @@ void TestFormIssuer::missingTemplateStopsBeforeThePreview()
     steps.user = RecordingSteps::User::Prints;
     TFormIssuer issuer(steps);
     issuer.SetCounter(&steps);
+    issuer.SetSender(&steps);
     TIssueSetup setup;
     setup.TemplatePath = QDir::temp().filePath(QStringLiteral("no-such-folder/QuorvelMS_MS.fr3"));
     setup.InternalMode = true;
@@ -250,6 +277,7 @@ void TestFormIssuer::failedCountStopsBeforeTheMail()
     QTemporaryDir dir;
     TFormIssuer issuer(steps);
     issuer.SetCounter(&steps);
+    issuer.SetSender(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
     setup.WorkFolder = dir.path();
@@ -295,12 +323,14 @@ void TestFormIssuer::everyStepIsRecordedBeforeTheNext()
     for (auto &p : data.Parameters)
         if (p.first == u"SendMail_MS")
             p.second = QStringLiteral("true");
-    data.Parameters.append({QStringLiteral("SendMail_MS_Login"), QStringLiteral("enciphered")});
+    const Quorvel::Mail::TCaesarCipher cipher{QLatin1String(CipherKey)};
+    data.Parameters.append({QStringLiteral("SendMail_MS_Login"), cipher.Encipher(QStringLiteral("ms-forms"))});
     RecordKeepingSteps steps;
     steps.user = RecordingSteps::User::Prints;
     steps.failAt = failAt;
     TFormIssuer issuer(steps);
     issuer.SetCounter(&steps);
+    issuer.SetSender(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
     setup.WorkFolder = dir.path();
@@ -325,6 +355,7 @@ void TestFormIssuer::eachFormHasItsOwnKey()
     steps.user = RecordingSteps::User::Prints;
     TFormIssuer issuer(steps);
     issuer.SetCounter(&steps);
+    issuer.SetSender(&steps);
     TIssueSetup setup;
     setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
     setup.WorkFolder = dir.path();
@@ -335,6 +366,25 @@ void TestFormIssuer::eachFormHasItsOwnKey()
     QCOMPARE(steps.keys, (QStringList{first.FormKey, second.FormKey}));
     QVERIFY(!first.FormKey.isEmpty());
     QVERIFY(first.FormKey != second.FormKey);
+}
+
+// The day's first MS form is only stamped: issued and done, but not counted.
+void TestFormIssuer::theCountersAnswerIsKept()
+{
+    QTemporaryDir dir;
+    RecordingSteps steps;
+    steps.user = RecordingSteps::User::Prints;
+    steps.countAnswer = false;
+    TFormIssuer issuer(steps);
+    issuer.SetCounter(&steps);
+    TIssueSetup setup;
+    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
+    setup.WorkFolder = dir.path();
+    setup.InternalMode = true;
+    const TIssueResult result = issuer.Issue(requestFixture(QStringLiteral("request_xps.json")), setup);
+    QCOMPARE(steps.calls, (QStringList{"preview", "count XPS"}));
+    QCOMPARE(result.Count, TStepState::Done);
+    QVERIFY(!result.Counted);
 }
 
 QTEST_MAIN(TestFormIssuer)
