@@ -6,6 +6,7 @@
 #include "tfieldexit.h"
 #include "tformissuingservice.h"
 #include "tformula.h"
+#include "tformulafield.h"
 #include "tinputmarks.h"
 #include "tsamplenamefield.h"
 #include "tsamplerules.h"
@@ -36,6 +37,8 @@ TCHNTab::TCHNTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::
 
     connect(ui->edFormula_CHN, &QLineEdit::textChanged, this, &TCHNTab::edFormula_CHNChange);
     ui->edFormula_CHN->installEventFilter(this);
+    TFormulaField::ReserveWidth(ui->edFormula_CHN, 20);
+    TFormulaField::PrepareProblemLabel(ui->lblFormulaProblem_CHN);
     TInputMarks::MarkText(ui->lblFormula_CHN, true); // no formula yet
 
     // The calculated percentages are shown, not entered.
@@ -68,6 +71,7 @@ void TCHNTab::edFormula_CHNChange()
 {
     MS::TFormula formula;
     const TFormulaResult result = TSubmission::CHNFormula(formula, ui->edFormula_CHN->text());
+    TFormulaField::ShowProblem(ui->lblFormulaProblem_CHN, formula.Problem);
     formulaValid_ = result.Valid;
     formulaText_ = result.Text;
     showPercentages(result.CPercent, result.HPercent, result.NPercent);

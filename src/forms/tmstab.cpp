@@ -6,6 +6,7 @@
 #include "tfieldexit.h"
 #include "tformissuingservice.h"
 #include "tformula.h"
+#include "tformulafield.h"
 #include "tinputmarks.h"
 #include "tisotopepattern.h"
 #include "tisotopepatternview.h"
@@ -44,6 +45,8 @@ const QString WeightLabelHint = QStringLiteral("Only if you don't know the Empir
 const QString UnusableSolventText = QStringLiteral("High boiling solvents like DMF or DMSO are not feasible for MS!");
 const QString MethanolCaption = QStringLiteral("Methanol");
 constexpr int MethanolStable = 0;
+constexpr int FormulaCharactersSeen = 20;
+const QString NoElementProblem = QStringLiteral("no element in the formula");
 
 void keepSpaceWhenHidden(std::initializer_list<QWidget *> widgets)
 {
@@ -87,7 +90,9 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
     ui->cb_MeltBoil->setCurrentIndex(-1);
     // The isotope pattern of the formula beside the masses; the form does not show it.
     pattern_ = new TIsotopePatternView(this);
-    ui->layoutIdentity->addWidget(pattern_, 0, 4, 3, 1);
+    ui->layoutIdentity->addWidget(pattern_, 0, 4, 4, 1);
+    TFormulaField::ReserveWidth(ui->edFormula, FormulaCharactersSeen);
+    TFormulaField::PrepareProblemLabel(ui->lblFormulaProblem);
     keepSpaceWhenHidden({pattern_, ui->edMonoMassIUPAC, ui->edMonoMassLowest, ui->lblMonoMassIUPAC, ui->lblMonoMassLowest,
                          ui->ve_MeltBoil, ui->lbl_Temp, ui->ve_Pressure, ui->lbl_Pressure, ui->lbl_Dissolved,
                          ui->clb_Dissolvedin, ui->lbl_Conc, ui->ve_Conc, ui->lbl_mgML, ui->lblChroParams,
@@ -288,9 +293,14 @@ void TMSTab::edFormulaExit()
     formulaValid_ = false;
     const QString text = ui->edFormula->text();
     const TFormulaResult result = text.isEmpty() ? TFormulaResult() : TSubmission::MSFormula(formula, text);
+    // An approximate weight is no formula and needs no reason. A text the
+    // parser takes may still hold no atom ("C0").
+    const bool weight = ui->cbUnknownFormula->isChecked();
+    const QString problem = result.Valid ? QString() : formula.Problem.isEmpty() ? NoElementProblem : formula.Problem;
+    TFormulaField::ShowProblem(ui->lblFormulaProblem, text.isEmpty() || weight ? QString() : problem);
     if (text.isEmpty()) {
         clearFormulaResult();
-    } else if (ui->cbUnknownFormula->isChecked()) {
+    } else if (weight) {
         if (result.Valid) {
             // A real formula after all: back to formula mode, which evaluates
             // the field once more.

@@ -3,6 +3,7 @@
 // Firebird server fills the lists, answers the logon, holds the department
 // contacts and counts the forms; the loopback SMTP server receives the
 // mailed CHN form. Issued PDFs are read back as the department reads them.
+#include "fieldview.h"
 #include "issuingservers.h"
 #include "mainwindowfixture.h"
 #include "messagerecorder.h"
@@ -362,27 +363,31 @@ private slots:
         auto *formula = child<QLineEdit>("edFormula_CHN");
         auto *label = child<QLabel>("lblFormula_CHN");
         QVERIFY(TInputMarks::TextMarked(label));
-        // carbon, hydrogen and nitrogen after each key
+        auto *problem = child<QLabel>("lblFormulaProblem_CHN");
+        // carbon, hydrogen and nitrogen after each key, and the line under the field
         const QList<QStringList> expected{
-            {"C", "100.00 %", "0.00 %", "0.00 %"},   {"6", "100.00 %", "0.00 %", "0.00 %"},
-            {"H", "98.62 %", "1.38 %", "0.00 %"},    {"1", "98.62 %", "1.38 %", "0.00 %"},
-            {"2", "85.63 %", "14.37 %", "0.00 %"},   {"N", "73.41 %", "12.32 %", "14.27 %"},
-            {"O", "63.12 %", "10.59 %", "12.27 %"},  {")", "", "", ""},
+            {"C", "100.00 %", "0.00 %", "0.00 %", ""},   {"6", "100.00 %", "0.00 %", "0.00 %", ""},
+            {"H", "98.62 %", "1.38 %", "0.00 %", ""},    {"1", "98.62 %", "1.38 %", "0.00 %", ""},
+            {"2", "85.63 %", "14.37 %", "0.00 %", ""},   {"N", "73.41 %", "12.32 %", "14.27 %", ""},
+            {"O", "63.12 %", "10.59 %", "12.27 %", ""},  {")", "", "", "", "unbalanced ')' at 8"},
         };
         for (const QStringList &step : expected) {
             QTest::keyClicks(formula, step.at(0));
             const QStringList shown{child<QLineEdit>("lblEditC")->text(), child<QLineEdit>("lblEditH")->text(),
-                                    child<QLineEdit>("lblEditN")->text()};
+                                    child<QLineEdit>("lblEditN")->text(), problem->text()};
             QCOMPARE(shown, step.mid(1));
             QCOMPARE(TInputMarks::TextMarked(label), step.at(1).isEmpty());
         }
         QCOMPARE(main_->Context().FormulaText, QString());
         QTest::keyClick(formula, Qt::Key_Backspace);
         QCOMPARE(child<QLineEdit>("lblEditN")->text(), QStringLiteral("12.27 %"));
+        QCOMPARE(problem->text(), QString());
         QVERIFY(!TInputMarks::TextMarked(label));
         // The normalised text becomes the formula both forms carry.
         QCOMPARE(main_->Context().FormulaText, QStringLiteral("C6 H12 N O"));
         QVERIFY(main_->CHNTab()->FormulaValid());
+        // A long formula is seen whole.
+        QVERIFY(TestSupport::ShowsWhole(formula, QStringLiteral("C20H25N3O(CH2)4Cl2Br")));
     }
 
     void chnFormKeepsItsOwnFormula()

@@ -2,6 +2,7 @@
 // on against a private copy of the test database on the loopback Firebird
 // server: the catalogues fill the lists, and every rule is driven through
 // the controls by their object names.
+#include "fieldview.h"
 #include "firebirdtestdatabase.h"
 #include "formuladisplay.h"
 #include "messagerecorder.h"
@@ -20,6 +21,7 @@
 using TestSupport::Child;
 using TestSupport::MessageRecorder;
 using TestSupport::OnNextModal;
+using TestSupport::ShowsWhole;
 
 class TestMSTab : public QObject
 {
@@ -203,13 +205,17 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("iupac");
         QTest::addColumn<QString>("lowest");
-        QTest::newRow("glucose") << "C6H12O6" << "C6 H12 O6" << "180.0634" << "180.0634";
-        QTest::newRow("boron: most abundant is not lightest") << "C6H5B(OH)2" << "C6 H7 O2 B" << "122.0539" << "121.0575";
+        QTest::addColumn<QString>("problem"); // the line under the field
+        QTest::newRow("glucose") << "C6H12O6" << "C6 H12 O6" << "180.0634" << "180.0634" << "";
+        QTest::newRow("boron: most abundant is not lightest")
+            << "C6H5B(OH)2" << "C6 H7 O2 B" << "122.0539" << "121.0575" << "";
         // 11214.5357 in double precision; the form takes the single-precision value.
-        QTest::newRow("single precision") << "C800H1602" << "C800 H1602" << "11214.5361" << "11214.5361";
-        QTest::newRow("leading count") << "2H2O" << "" << "" << "";
-        QTest::newRow("unknown element and open brackets") << "Qz(((9" << "" << "" << "";
-        QTest::newRow("no atoms") << "C0" << "" << "" << "";
+        QTest::newRow("single precision") << "C800H1602" << "C800 H1602" << "11214.5361" << "11214.5361" << "";
+        QTest::newRow("leading count") << "2H2O" << "" << "" << "" << "number before the first element at 1";
+        QTest::newRow("unknown element and open brackets") << "Qz(((9" << "" << "" << "" << "unbalanced '(' at 3";
+        QTest::newRow("unknown element after others")
+            << "C6 H5-Xx2" << "" << "" << "" << "unknown element symbol 'Xx2' at 7";
+        QTest::newRow("no atoms") << "C0" << "" << "" << "" << "no element in the formula";
     }
     void formulaMasses()
     {
@@ -217,8 +223,10 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, iupac);
         QFETCH(QString, lowest);
+        QFETCH(QString, problem);
         f_->FillRequired();
         f_->EnterFormula(formula);
+        QCOMPARE(w<QLabel>("lblFormulaProblem")->text(), problem);
         QCOMPARE(this->text("edMonoMassIUPAC"), iupac);
         QCOMPARE(this->text("edMonoMassLowest"), lowest);
         QCOMPARE(sample().Formula, text);
@@ -228,6 +236,18 @@ private slots:
         QCOMPARE(f_->ButtonEnabled(), valid);
         QCOMPARE(messages_->Lines(), QStringList()); // the red label is the only sign
         QCOMPARE(w<QLineEdit>("edFormula")->maxLength(), 25);
+        // A formula that parses clears the line.
+        f_->EnterFormula(QStringLiteral("H2O"));
+        QCOMPARE(w<QLabel>("lblFormulaProblem")->text(), QString());
+    }
+
+    void longFormulaIsSeenWhole()
+    {
+        f_->main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f_->main));
+        auto *field = w<QLineEdit>("edFormula");
+        QVERIFY(f_->main->isVisible() && field->isVisible());
+        QVERIFY2(ShowsWhole(field, QStringLiteral("C20H25N3O(CH2)4Cl2Br")), qPrintable(QString::number(field->width())));
     }
 
     void approximateWeight()
