@@ -1,12 +1,11 @@
 #include "twidgetplacement.h"
 
+#include "screenfit.h"
 #include "windowfit.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QStyle>
 #include <QWidget>
-#include <QWindow>
 
 namespace WidgetPlacement {
 
@@ -27,14 +26,7 @@ QSize desktopSize(const QWidget &window)
 
 QRect FittedToScreen(const QWidget &window, const QRect &wanted)
 {
-    const QScreen *screen = screenOf(window);
-    if (!screen)
-        return wanted;
-    QMargins frame = window.windowHandle() ? window.windowHandle()->frameMargins() : QMargins();
-    // Before the window manager has framed the window its title bar is not known yet.
-    if (frame.isNull())
-        frame.setTop(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window));
-    return Quorvel::FitWindowGeometry(wanted, screen->availableGeometry(), frame);
+    return Quorvel::ScreenFit::FittedToScreen(window, wanted);
 }
 
 void Save(const QWidget &window, Quorvel::TIniFile &file, const QString &section)

@@ -1,10 +1,13 @@
 #include "thistorypreview.h"
 
+#include "screenfit.h"
 #include "thistoryactions.h"
 #include "tpdfpages.h"
 #include "ui_thistorypreview.h"
 
 #include <QPixmap>
+#include <QResizeEvent>
+#include <QShowEvent>
 
 namespace Quorvel::History {
 
@@ -36,9 +39,40 @@ int THistoryPreview::PageCount() const
     return pages_->Count();
 }
 
+// Opens as large as designed where the screen allows, over the window that
+// opened it.
+void THistoryPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (fitted_)
+        return;
+    fitted_ = true;
+    Quorvel::ScreenFit::FitCentred(*this, size(), parentWidget());
+    showWholePage();
+}
+
+void THistoryPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    showWholePage();
+}
+
 void THistoryPreview::showPage(int number)
 {
-    ui_->lblImage->setPixmap(QPixmap::fromImage(pages_->Render(number - 1, ScreenDpi)));
+    page_ = number;
+    pageAtScreenDpi_ = pages_->Render(page_ - 1, ScreenDpi).size();
+    showWholePage();
+}
+
+void THistoryPreview::showWholePage()
+{
+    // The room without scroll bars, less the frame of the page area.
+    const QSize room = ui_->scrollPage->maximumViewportSize() - QSize(4, 4);
+    if (pageAtScreenDpi_.isEmpty() || room.isEmpty())
+        return;
+    const double scale = qMin(double(room.width()) / pageAtScreenDpi_.width(),
+                              double(room.height()) / pageAtScreenDpi_.height());
+    ui_->lblImage->setPixmap(QPixmap::fromImage(pages_->Render(page_ - 1, ScreenDpi * scale)));
 }
 
 } // namespace Quorvel::History

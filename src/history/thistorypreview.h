@@ -11,7 +11,8 @@ namespace Quorvel::History {
 
 class TPdfPages;
 
-// Shows a kept PDF page by page, with printing and exporting it again.
+// Shows a kept PDF page by page, each page whole, with printing and
+// exporting it again.
 class THistoryPreview : public QDialog
 {
     Q_OBJECT
@@ -22,13 +23,22 @@ public:
 
     int PageCount() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showPage(int number);
+    // The page drawn as large as the page area shows it whole.
+    void showWholePage();
 
     std::unique_ptr<Ui::THistoryPreview> ui_;
     std::unique_ptr<TPdfPages> pages_;
     QString pdfPath_;
     QString fileStem_;
+    int page_ = 1;
+    QSize pageAtScreenDpi_;
+    bool fitted_ = false;
 };
 
 } // namespace Quorvel::History

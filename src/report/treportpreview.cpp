@@ -1,5 +1,6 @@
 #include "treportpreview.h"
 #include "messages.h"
+#include "screenfit.h"
 #include "tformreport.h"
 #include "treportpageview.h"
 #include "treportprinter.h"
@@ -10,7 +11,9 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStandardPaths>
 
 namespace Quorvel::Report {
@@ -59,10 +62,28 @@ TReportPreview::TReportPreview(TFormReport &report, QWidget *parent)
     connect(ui_->sePage, &QSpinBox::valueChanged, this, &TReportPreview::showPage);
 
     showPage(1);
-    ZoomWholePage();
 }
 
 TReportPreview::~TReportPreview() = default;
+
+// Opens as large as designed where the screen allows, over the window that
+// opened it, with the whole page in view once the page area has its size.
+void TReportPreview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (fitted_)
+        return;
+    fitted_ = true;
+    Quorvel::ScreenFit::FitCentred(*this, size(), parentWidget());
+    ZoomWholePage();
+}
+
+void TReportPreview::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (wholePage_)
+        ZoomWholePage();
+}
 
 TReportPreview::SaveFileNameProvider TReportPreview::SetSaveFileNameProvider(SaveFileNameProvider provider)
 {
@@ -85,7 +106,9 @@ double TReportPreview::Zoom() const
 
 void TReportPreview::ZoomWholePage()
 {
-    const QSize available = ui_->scrollPage->viewport()->size() - QSize(4, 4);
+    wholePage_ = true;
+    // The room without scroll bars: at the whole page none are needed.
+    const QSize available = ui_->scrollPage->maximumViewportSize() - QSize(4, 4);
     const QSize page = view_->PagePixels(1.0);
     if (page.isEmpty() || available.isEmpty())
         return;
@@ -95,12 +118,14 @@ void TReportPreview::ZoomWholePage()
 
 void TReportPreview::ZoomIn()
 {
+    wholePage_ = false;
     view_->SetZoom(view_->Zoom() * ZoomStep);
     updateZoomLabel();
 }
 
 void TReportPreview::ZoomOut()
 {
+    wholePage_ = false;
     view_->SetZoom(view_->Zoom() / ZoomStep);
     updateZoomLabel();
 }

@@ -37,6 +37,10 @@ public:
     bool PrintTo(QPrinter &printer);
     bool ExportToPdf();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void print();
     void pageSetup();
@@ -48,6 +52,10 @@ private:
     TReportPageView *view_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     bool paperChosen_ = false;
+    // The page is fitted again whenever the window changes its size, until
+    // the user zooms.
+    bool wholePage_ = true;
+    bool fitted_ = false;
 };
 
 } // namespace Quorvel::Report
