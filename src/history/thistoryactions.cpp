@@ -1,6 +1,7 @@
 #include "thistoryactions.h"
 
 #include "messages.h"
+#include "texportfolder.h"
 #include "tpdfpages.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace Quorvel::History {
 
@@ -57,8 +57,8 @@ bool THistoryActions::Print(QWidget *parent, const QString &pdfPath)
 
 bool THistoryActions::Export(QWidget *parent, const QString &pdfPath, const QString &fileStem)
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString target = saveFileNameProvider()(parent, QDir(folder).filePath(fileStem + QStringLiteral(".pdf")));
+    TExportFolder folder;
+    const QString target = saveFileNameProvider()(parent, folder.Proposed(fileStem + QStringLiteral(".pdf")));
     if (target.isEmpty())
         return false;
     QFile source(pdfPath);
@@ -72,6 +72,7 @@ bool THistoryActions::Export(QWidget *parent, const QString &pdfPath, const QStr
         showError(QObject::tr("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(target), copy.errorString()));
         return false;
     }
+    folder.Remember(target);
     return true;
 }
 

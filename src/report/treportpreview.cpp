@@ -1,12 +1,12 @@
 #include "treportpreview.h"
 #include "messages.h"
 #include "screenfit.h"
+#include "texportfolder.h"
 #include "tformreport.h"
 #include "treportpageview.h"
 #include "treportprinter.h"
 #include "ui_treportpreview.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -14,7 +14,6 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStandardPaths>
 
 namespace Quorvel::Report {
 
@@ -165,11 +164,12 @@ bool TReportPreview::PrintTo(QPrinter &printer)
 
 bool TReportPreview::ExportToPdf()
 {
-    QString proposed = report_.Pdf.FileName.isEmpty() ? report_.ReportFileName : report_.Pdf.FileName;
+    // Named like the form everywhere else (history, mail): its file stem.
+    QString proposed = report_.ReportFileName.isEmpty() ? report_.Pdf.FileName : report_.ReportFileName;
     if (!proposed.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         proposed += QStringLiteral(".pdf");
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = saveFileNameProvider()(this, QDir(folder).filePath(proposed));
+    TExportFolder folder;
+    const QString path = saveFileNameProvider()(this, folder.Proposed(proposed));
     if (path.isEmpty())
         return false;
     try {
@@ -178,6 +178,7 @@ bool TReportPreview::ExportToPdf()
         Messages::Show(tr("Error"), QString::fromUtf8(e.what()), MessageKind::Error);
         return false;
     }
+    folder.Remember(path);
     return true;
 }
 

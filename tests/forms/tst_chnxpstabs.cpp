@@ -458,7 +458,7 @@ private slots:
 
         QCOMPARE(messages_->Lines(), QStringList());
         const QString stem = fileStem(sampleName);
-        QCOMPARE(proposed, QStringLiteral("QuorvelMS_Form_") + stem + QStringLiteral(".pdf"));
+        QCOMPARE(proposed, stem + QStringLiteral(".pdf"));
         QCOMPARE(servers_->Counter(QStringLiteral("CHN_Count")), before + 1);
 
         // The department's mailbox holds the silent export of the work folder.

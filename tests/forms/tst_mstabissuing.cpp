@@ -217,9 +217,9 @@ private slots:
         TReportPreview::SetSaveFileNameProvider(previous);
 
         QCOMPARE(messages.Lines(), QStringList());
-        QCOMPARE(QFileInfo(exported).fileName(), QStringLiteral("QuorvelMS_Form_") + sampleName() + QStringLiteral(".pdf"));
-        QCOMPARE(servers_->Counter(QStringLiteral("MS_Count")), before + 1);
         const QString stem = QStringLiteral("BEC_") + QDate::currentDate().toString(QStringLiteral("MMdd")) + u'_' + sampleName();
+        QCOMPARE(QFileInfo(exported).fileName(), stem + QStringLiteral(".pdf"));
+        QCOMPARE(servers_->Counter(QStringLiteral("MS_Count")), before + 1);
         const QString mailed = QDir(f.main->Context().WorkFolder).filePath(stem + QStringLiteral(".pdf"));
         QVERIFY2(QFileInfo::exists(mailed), qPrintable(mailed));
         const QJsonObject received = servers_->Mail().Received(QStringLiteral("starttls"), stem + QStringLiteral(".pdf"));

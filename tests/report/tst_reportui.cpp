@@ -1,5 +1,6 @@
 // The window parts of the report engine, driven offscreen: the QR code
 // control and the preview window.
+#include "messagerecorder.h"
 #include "tformdatajson.h"
 #include "tformgenerator.h"
 #include "tformreport.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -50,7 +52,10 @@ class TestReportUi : public QObject
 {
     Q_OBJECT
 
+    QTemporaryDir home_; // the user's settings file and documents folder
+
 private slots:
+    void init();
     void qrControlDrawsAtWholeScale();
     void qrControlWithoutSymbolIsWhite();
     void previewControlsAndZoom();
@@ -58,6 +63,16 @@ private slots:
     void previewCancelledExportLeavesFlag();
     void previewPrintMarksIssued();
 };
+
+void TestReportUi::init()
+{
+    // A settings file of each test's own, without a remembered export folder.
+    static int run = 0;
+    const QString home = home_.filePath(QString::number(++run));
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toUtf8());
+    qputenv("HOME", home.toUtf8());
+    qunsetenv("XDG_DOCUMENTS_DIR");
+}
 
 void TestReportUi::qrControlDrawsAtWholeScale()
 {
@@ -122,8 +137,15 @@ void TestReportUi::previewExportMarksIssued()
     });
     TReportPreview preview(report);
     preview.findChild<QPushButton *>(QStringLiteral("btnExport"))->click();
+    // The file is named by the form file stem; the dialog starts in the
+    // documents folder the first time and in the folder of the last export
+    // after it, also in a later run.
+    QCOMPARE(proposed, QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                           .filePath(QStringLiteral("ABC_0105_1AB-C17.pdf")));
+    TReportPreview again(report);
+    again.findChild<QPushButton *>(QStringLiteral("btnExport"))->click();
     TReportPreview::SetSaveFileNameProvider(previous);
-    QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("QuorvelMS_Form_ABC_0105_1AB-C17.pdf"));
+    QCOMPARE(proposed, dir.filePath(QStringLiteral("ABC_0105_1AB-C17.pdf")));
     QVERIFY(report.PrintedOrExported);
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -136,11 +158,26 @@ void TestReportUi::previewCancelledExportLeavesFlag()
 {
     TFormReport report;
     fillCHN(report);
+    QTemporaryDir elsewhere;
     const auto previous = TReportPreview::SetSaveFileNameProvider([](QWidget *, const QString &) { return QString(); });
     TReportPreview preview(report);
     QVERIFY(!preview.ExportToPdf());
-    TReportPreview::SetSaveFileNameProvider(previous);
     QVERIFY(!report.PrintedOrExported);
+    // A failed export does not move the starting folder either.
+    TReportPreview::SetSaveFileNameProvider([&](QWidget *, const QString &) {
+        return elsewhere.filePath(QStringLiteral("missing/folder/form.pdf"));
+    });
+    TestSupport::MessageRecorder messages;
+    QVERIFY(!preview.ExportToPdf());
+    QCOMPARE(messages.requests.size(), 1);
+    QString proposed;
+    TReportPreview::SetSaveFileNameProvider([&](QWidget *, const QString &name) {
+        proposed = name;
+        return QString();
+    });
+    QVERIFY(!preview.ExportToPdf());
+    TReportPreview::SetSaveFileNameProvider(previous);
+    QCOMPARE(QFileInfo(proposed).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
 }
 
 void TestReportUi::previewPrintMarksIssued()
