@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -371,6 +372,32 @@ private slots:
         QCOMPARE(tabs->isTabVisible(2), allTabs);
         QCOMPARE(tabs->isTabVisible(3), allTabs);
         QCOMPARE(db_.calls.contains(QStringLiteral("OpenLocalDatabase")), !internal);
+    }
+
+    // Each entry of the menu bar and of its menus opens with Alt and a letter
+    // of its own caption, as the menu bar and the menus register them.
+    void everyMenuHasItsAltKey()
+    {
+        main()->SetCommandLine({QStringLiteral("admin")});
+        context().InternalMode = true;
+        settings().ReadLocalSettings();
+        startup().SetupDataAndMode();
+        const auto checkKeys = [](const QList<QAction *> &entries, const QStringList &captions) {
+            QStringList shown;
+            QStringList keys;
+            for (QAction *entry : entries) {
+                if (!entry->isVisible() || entry->isSeparator())
+                    continue;
+                shown << QString(entry->text()).remove(u'&');
+                keys << QKeySequence::mnemonic(entry->text()).toString();
+            }
+            QCOMPARE(shown, captions);
+            QVERIFY2(!keys.contains(QString()), qPrintable(keys.join(u' ')));
+            QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
+        };
+        checkKeys(child<QMenuBar>("MainMenu1")->actions(), {"Exit", "Administration", "Settings", "History...", "Info"});
+        checkKeys(child<QMenu>("mnu_Settings")->actions(), {"Forget RememberMe!", "Contact Data...", "Server..."});
+        checkKeys(child<QMenu>("mnu_Administration")->actions(), {"Edit MS Database", "Edit Program Versions"});
     }
 
     void firstTabIsActiveAfterStart()
