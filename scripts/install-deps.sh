@@ -10,6 +10,7 @@ packages=(
   libgl-dev
   firebird3.0-server firebird3.0-utils firebird-dev
   libzint-dev zint libpodofo-dev libcurl4-openssl-dev libssl-dev
+  libzxing-dev zxing-cpp-tools qt6-image-formats-plugins
   libsmbclient-dev samba smbclient
   sqlite3
   python3 python3-aiosmtpd python3-zxing-cpp python3-pypdf python3-periodictable python3-pil
