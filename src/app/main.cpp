@@ -2,6 +2,7 @@
 #include "pendingstop.h"
 #include "runtimefolder.h"
 #include "tappobjects.h"
+#include "tintakestart.h"
 #include "tfrm_start.h"
 #include "tfrmspecformmain.h"
 #include "tquorvelapplication.h"
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     TQuorvelApplication app(argc, argv);
     TQuorvelApplication::InstallMessageBoxHandler();
     app.InstallWindowLog();
+    if (QCoreApplication::arguments().value(1) == u"intake")
+        return TIntakeStart::Run();
     // The program ends through the close sequence or an orderly stop, not
     // when a message box closes while no other window is visible.
     app.setQuitOnLastWindowClosed(false);

@@ -32,7 +32,8 @@ for f in usr/bin/quorvel usr/bin/quorvel-cli \
          usr/share/quorvel/ELEMENTE.csv usr/share/quorvel/ISOTOPE.csv \
          usr/share/quorvel/QuorvelMS_MS.fr3 usr/share/quorvel/QuorvelMS_CHN.fr3 usr/share/quorvel/QuorvelMS_XPS.fr3 \
          usr/share/quorvel/QuorvelMS.s3db etc/quorvel/site.ini.example \
-         "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
+         "usr/share/applications/$id.desktop" "usr/share/applications/$id.Intake.desktop" \
+         "usr/share/metainfo/$id.metainfo.xml" \
          "usr/share/icons/hicolor/scalable/apps/$id.svg" \
          usr/share/man/man1/quorvel.1.gz usr/share/man/man1/quorvel-cli.1.gz \
          usr/share/doc/quorvel/copyright usr/share/doc/quorvel/changelog.gz \
@@ -181,7 +182,8 @@ drop_accounts
 
 step "desktop entry, AppStream metadata, manual pages"
 desktop=$root/usr/share/applications/$id.desktop
-desktop-file-validate "$desktop" || fail "desktop-file-validate"
+desktop-file-validate "$desktop" "$root/usr/share/applications/$id.Intake.desktop" || fail "desktop-file-validate"
+grep -qx 'Exec=quorvel intake' "$root/usr/share/applications/$id.Intake.desktop" || fail "the intake entry does not start the intake"
 grep -qx 'Categories=Science;Chemistry;' "$desktop" || fail "not in the Science/Chemistry menu"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
