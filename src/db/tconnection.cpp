@@ -119,17 +119,17 @@ QByteArray connectPacket(const QByteArray &database)
     return packet;
 }
 
-ProbeOutcome tryAddress(const addrinfo *address, const QByteArray &packet, Clock::time_point deadline)
+ProbeOutcome tryAddress(const sockaddr_storage &address, const QByteArray &packet, Clock::time_point deadline)
 {
-    const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                            address->ai_protocol);
+    const int fd = ::socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return ProbeOutcome::Unreachable;
     auto finish = [fd](ProbeOutcome outcome) {
         ::close(fd);
         return outcome;
     };
-    if (::connect(fd, address->ai_addr, address->ai_addrlen) != 0) {
+    const socklen_t length = address.ss_family == AF_INET6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), length) != 0) {
         if (errno != EINPROGRESS)
             return finish(ProbeOutcome::Unreachable);
         pollfd writable{fd, POLLOUT, 0};
@@ -162,6 +162,27 @@ ProbeOutcome tryAddress(const addrinfo *address, const QByteArray &packet, Clock
 ProbeOutcome probeServer(const QString &server, const QString &database, Clock::time_point deadline,
                          std::vector<sockaddr_storage> *addresses)
 {
+    const auto resolved = TConnection::ServerAddresses(server, deadline);
+    if (!resolved)
+        return ProbeOutcome::NoAnswer;
+    *addresses = *resolved;
+    const QByteArray packet = connectPacket(database.toUtf8());
+    ProbeOutcome outcome = ProbeOutcome::Unreachable;
+    for (const sockaddr_storage &address : *resolved) {
+        outcome = tryAddress(address, packet, deadline);
+        if (outcome == ProbeOutcome::Answered || remainingMs(deadline) == 0)
+            break;
+    }
+    return outcome;
+}
+
+QAtomicInteger<quint64> connectionCounter;
+
+} // namespace
+
+std::optional<std::vector<sockaddr_storage>> TConnection::ServerAddresses(const QString &server,
+                                                                         std::chrono::steady_clock::time_point deadline)
+{
     QString host = server;
     QString port = QStringLiteral("3050");
     const qsizetype slash = server.lastIndexOf(u'/');
@@ -173,27 +194,15 @@ ProbeOutcome probeServer(const QString &server, const QString &database, Clock::
         host = host.mid(1, host.size() - 2);
     const auto resolution = resolve(host.toUtf8(), port.toUtf8(), deadline);
     if (!resolution)
-        return ProbeOutcome::NoAnswer;
-    if (!resolution->addresses)
-        return ProbeOutcome::Unreachable;
+        return std::nullopt;
+    std::vector<sockaddr_storage> addresses;
     for (const addrinfo *a = resolution->addresses; a; a = a->ai_next) {
         sockaddr_storage address{};
         std::memcpy(&address, a->ai_addr, std::min<size_t>(a->ai_addrlen, sizeof address));
-        addresses->push_back(address);
+        addresses.push_back(address);
     }
-    const QByteArray packet = connectPacket(database.toUtf8());
-    ProbeOutcome outcome = ProbeOutcome::Unreachable;
-    for (const addrinfo *a = resolution->addresses; a; a = a->ai_next) {
-        outcome = tryAddress(a, packet, deadline);
-        if (outcome == ProbeOutcome::Answered || remainingMs(deadline) == 0)
-            break;
-    }
-    return outcome;
+    return addresses;
 }
-
-QAtomicInteger<quint64> connectionCounter;
-
-} // namespace
 
 TConnection::TConnection(const QString &purpose)
     : name_(QStringLiteral("quorvel-%1-%2").arg(purpose).arg(connectionCounter.fetchAndAddRelaxed(1)))

@@ -5,6 +5,10 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
+#include <optional>
+#include <sys/socket.h>
+#include <vector>
 
 namespace Quorvel {
 
@@ -50,6 +54,12 @@ public:
     // gone, whatever the call at hand reported.
     bool LinkLost() const { return *linkLost_; }
     static QString SilentServerText(const QString &server, int seconds);
+    // The addresses of a Firebird server given as "host", "host/port" or
+    // "[v6 address]/port" (port 3050 when none), looked up within the
+    // deadline: none when the lookup did not end in time, an empty list when
+    // the name is unknown.
+    static std::optional<std::vector<sockaddr_storage>> ServerAddresses(const QString &server,
+                                                                       std::chrono::steady_clock::time_point deadline);
 
     Kind DriverKind() const { return kind_; }
     const QString &Server() const { return server_; }

@@ -53,9 +53,8 @@ bool buildRoot(const QString &original, const QString &root, QString *error)
     return WholeFile::Write(root + u'/' + ConfigName, config, error);
 }
 
-} // namespace
-
-QString TFirebirdClientSetup::OriginalRoot()
+// The root folder the client would use without us.
+QString originalRoot()
 {
     const QString fromEnvironment = qEnvironmentVariable("FIREBIRD");
     // A program started by one of ours inherits our folder; its original is
@@ -64,6 +63,8 @@ QString TFirebirdClientSetup::OriginalRoot()
         return fromEnvironment;
     return QStringLiteral(QUORVEL_FIREBIRD_ROOT);
 }
+
+} // namespace
 
 bool TFirebirdClientSetup::OfferSrpOnly(QString *error)
 {
@@ -74,7 +75,7 @@ bool TFirebirdClientSetup::OfferSrpOnly(QString *error)
         return true;
     const QString root = ownRoot();
     QString reason;
-    if (!buildRoot(OriginalRoot(), root, &reason)) {
+    if (!buildRoot(originalRoot(), root, &reason)) {
         *error = QStringLiteral("The settings of the database client could not be prepared: %1").arg(reason);
         return false;
     }

@@ -24,9 +24,6 @@ public:
     // Once per process; false, with the reason, when the folder could not be
     // made, in which case nothing must be attached.
     static bool OfferSrpOnly(QString *error);
-
-    // The root folder the client would use without us.
-    static QString OriginalRoot();
 };
 
 } // namespace Quorvel

@@ -33,34 +33,6 @@ QString statusText(const ISC_STATUS *status)
     return lines.join(QStringLiteral(" - "));
 }
 
-// Where the client library will connect for "host" or "host/port".
-std::vector<sockaddr_storage> serverAddresses(const QString &server)
-{
-    QString host = server;
-    QString port = QStringLiteral("3050");
-    const qsizetype slash = server.lastIndexOf(u'/');
-    if (slash > 0) {
-        host = server.left(slash);
-        port = server.mid(slash + 1);
-    }
-    if (host.startsWith(u'[') && host.endsWith(u']'))
-        host = host.mid(1, host.size() - 2);
-    std::vector<sockaddr_storage> addresses;
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *result = nullptr;
-    if (getaddrinfo(host.toUtf8().constData(), port.toUtf8().constData(), &hints, &result) != 0)
-        return addresses;
-    for (const addrinfo *a = result; a; a = a->ai_next) {
-        sockaddr_storage address{};
-        std::memcpy(&address, a->ai_addr, std::min<size_t>(a->ai_addrlen, sizeof address));
-        addresses.push_back(address);
-    }
-    freeaddrinfo(result);
-    return addresses;
-}
-
 } // namespace
 
 TInstituteDatabaseSetup::TInstituteDatabaseSetup(const TInstituteLayout &layout, const TFirebirdTarget &target,
@@ -99,8 +71,9 @@ QString TInstituteDatabaseSetup::watchedCall(const std::function<QString()> &cal
     if (!opened && error == TConnection::SilentServerText(target_.Server, connectTimeoutSeconds_))
         throw DatabaseError::ServerSilent(error);
     const int seconds = connectTimeoutSeconds_ + statementTimeoutSeconds_;
+    const auto deadline = TWaitWatchdog::Clock::now() + std::chrono::seconds(seconds);
     const TWaitWatchdog::Watch watch = TWaitWatchdog::Instance().WatchAttach(
-        serverAddresses(target_.Server), TWaitWatchdog::Clock::now() + std::chrono::seconds(seconds));
+        TConnection::ServerAddresses(target_.Server, deadline).value_or(std::vector<sockaddr_storage>()), deadline);
     const QString result = call();
     if (watch.Expired())
         throw DatabaseError::ServerSilent(TConnection::SilentServerText(target_.Server, seconds));

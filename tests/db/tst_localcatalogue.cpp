@@ -5,6 +5,7 @@
 #include "databaseerror.h"
 #include "tlocaldatabaseexport.h"
 #include "tquorveldm.h"
+#include "tfirebirdscript.h"
 #include "tsqlscript.h"
 
 #include <QJsonArray>
@@ -269,13 +270,17 @@ void TestLocalCatalogue::scriptSplitting_data()
     QTest::newRow("comment") << "-- a; b\nA; -- c;\n" << QStringList{"A"};
     QTest::newRow("dashes in text") << "A '--';B" << QStringList{"A '--'", "B"};
     QTest::newRow("quoted name") << "\"A;B\";" << QStringList{"\"A;B\""};
+    QTest::newRow("block comment") << "A /* b; c */;B" << QStringList{"A", "B"};
+    QTest::newRow("isql's own commands left out") << "SET SQL DIALECT 3;\nA;\nCOMMIT WORK;" << QStringList{"A"};
+    QTest::newRow("procedure body") << "SET TERM ^ ;\nP AS BEGIN X; Y; END^\nSET TERM ; ^\nB;"
+                                    << QStringList{"P AS BEGIN X; Y; END", "B"};
 }
 
 void TestLocalCatalogue::scriptSplitting()
 {
     QFETCH(QString, script);
     QFETCH(QStringList, statements);
-    QCOMPARE(TSqlScript::Statements(script), statements);
+    QCOMPARE(TFirebirdScript::Statements(script), statements);
 }
 
 QTEST_GUILESS_MAIN(TestLocalCatalogue)
