@@ -11,6 +11,10 @@ namespace Quorvel::Intake {
 
 namespace {
 
+// An A4 page at 200 dpi is 1654 pixels wide.
+constexpr int LinearWidth = 1654;
+constexpr int LinearMaxWidth = 2200;
+
 TReadCode toReadCode(const ZXing::Result &result)
 {
     TReadCode code;
@@ -86,10 +90,14 @@ TReadCodes TCodeScanner::Scan(const QImage &page)
     // A PDF417 or Code 128 code read line by line needs the page straight.
     if (const int skew = skewOf(qr); skew != 0)
         gray = turned(gray, -skew);
+    // Linear codes read as well at 200 dpi as at 300 and in half the time;
+    // wider pages (an A4 scan at more than about 270 dpi) are scaled to that.
+    const QImage linear =
+        gray.width() > LinearMaxWidth ? gray.scaledToWidth(LinearWidth, Qt::SmoothTransformation) : gray;
     TReadCodes codes;
-    for (const ZXing::Result &result : scan(gray, ZXing::BarcodeFormat::Code128))
+    for (const ZXing::Result &result : scan(linear, ZXing::BarcodeFormat::Code128))
         codes << toReadCode(result);
-    for (const ZXing::Result &result : scan(turned(gray, 90), ZXing::BarcodeFormat::Code128))
+    for (const ZXing::Result &result : scan(turned(linear, 90), ZXing::BarcodeFormat::Code128))
         codes << toReadCode(result);
     ZXing::Results pdf417 = scan(gray, ZXing::BarcodeFormat::PDF417);
     if (pdf417.empty() && gray.size() != page.size())
