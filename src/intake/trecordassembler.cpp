@@ -109,6 +109,10 @@ std::optional<TIntakeRecord> TRecordAssembler::Assemble(const TReadCodes &codes,
         TCode128Fields::CheckAgainstRecord(linear, *pdf417, record);
     } else {
         TCode128Fields::ReadByStem(linear, record);
+        // Only the MS form prints the group code, and with it a PDF417 code.
+        if (payloads.isEmpty() && record.Kind == TIntakeKind::Unknown && !hasUnreadable(codes, PDF417) &&
+            !record.Group.isEmpty() && linear.contains(record.Group))
+            record.Problems << QStringLiteral("no PDF417 code was read, though the group code marks an MS form");
     }
     return record;
 }

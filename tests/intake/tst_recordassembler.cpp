@@ -105,6 +105,11 @@ void TestRecordAssembler::assemblesRecords_data()
     QTest::newRow("MS PDF417 missing") << without(ms, QStringLiteral("PDF417:") + Payload) << QString() << "ms"
                                        << QString() << "1AB-17" << "C6H12O6"
                                        << QStringList{"no PDF417 code was read on this MS form"};
+    QTest::newRow("MS without PDF417 nor known page")
+        << without(replaced(ms, QStringLiteral("QRCode:") + MSPage, QStringLiteral("QRCode:https://elsewhere/")),
+                   QStringLiteral("PDF417:") + Payload)
+        << QString() << "unknown" << QString() << "1AB-17" << "C6H12O6"
+        << QStringList{"no PDF417 code was read, though the group code marks an MS form"};
     QTest::newRow("MS two QR codes") << ms + QStringList{QStringLiteral("QRCode:https://elsewhere/")} << QString()
                                      << "ms" << "Xoey" << "1AB-17" << "C6H12O6" << QStringList{"the QR codes differ"};
     QTest::newRow("CHN form, all codes agree") << chn << "Quorvel CHN Form" << "chn" << QString() << "1AB-C17"
