@@ -175,6 +175,11 @@ dbrun=(env -i "${sanitizer_env[@]}" PATH=/usr/bin:/bin HOME="$admin" LC_ALL=C.UT
   --credentials /etc/firebird/3.0/SYSDBA.password > "$scratch/check.log" 2>&1 ||
   { cat "$scratch/check.log"; fail "institute-db check"; }
 grep -q "matches this release" "$scratch/check.log" || { cat "$scratch/check.log"; fail "institute-db check"; }
+# The upgrade reads the installed scripts too; a database just made needs none.
+"${dbrun[@]}" QUORVEL_SITE_CONFIG="$admin/quorvel-site-admin.ini" "$cli" institute-db upgrade "$server:$database" \
+  --credentials /etc/firebird/3.0/SYSDBA.password > "$scratch/upgrade.log" 2>&1 ||
+  { cat "$scratch/upgrade.log"; fail "institute-db upgrade"; }
+grep -q "is up to date; nothing changed" "$scratch/upgrade.log" || { cat "$scratch/upgrade.log"; fail "institute-db upgrade"; }
 out=$("${dbrun[@]}" QUORVEL_SITE_CONFIG="$admin/quorvel-site.ini" "$cli" catalogues 2>&1) ||
   fail "quorvel-cli catalogues with the written site configuration: $out"
 [[ $out == *"acutely toxic"* ]] || fail "quorvel-cli catalogues: $out"
