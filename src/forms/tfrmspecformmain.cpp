@@ -3,6 +3,7 @@
 #include "iquorveldatabase.h"
 #include "messages.h"
 #include "pendingstop.h"
+#include "tadministrationmenu.h"
 #include "privatefolder.h"
 #include "tchntab.h"
 #include "tformissuingservice.h"
@@ -93,7 +94,8 @@ void TfrmSpecFormMain::connectMenus()
     connect(ui->Server1, &QAction::triggered, this, &TfrmSpecFormMain::ServerSettingsRequested);
     connect(ui->EditDatabase1, &QAction::triggered, this, &TfrmSpecFormMain::EditDatabase1Click);
     connect(ui->EditProgramVersions1, &QAction::triggered, this, &TfrmSpecFormMain::EditProgramVersions1Click);
-    connect(ui->mnu_Administration, &QMenu::aboutToShow, this, &TfrmSpecFormMain::mn_AdministrationClick);
+    new TAdministrationMenu(ui->MainMenu1, ui->mnu_Administration, [this] { return ui->EditDatabase1->isEnabled(); },
+                            [this] { mn_AdministrationClick(); });
 }
 
 void TfrmSpecFormMain::SetStartup(std::function<void()> formShow) { startup_ = std::move(formShow); }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -178,6 +179,55 @@ private slots:
         });
         Child<QAction>(main(), "EditDatabase1")->trigger();
         QCOMPARE(shownMembers, 12);
+    }
+
+    // A click on "Administration", or its Alt key, asks for the login and,
+    // once it succeeds, shows the menu with its items enabled: no second click.
+    void firstClickOpensTheMenuAfterTheLogin_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("mouse") << false;
+        QTest::newRow("Alt+D") << true;
+    }
+
+    void firstClickOpensTheMenuAfterTheLogin()
+    {
+        QFETCH(bool, byKey);
+        start(options({QStringLiteral("admin")}));
+        main()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main()));
+        auto *bar = Child<QMenuBar>(main(), "MainMenu1");
+        auto *menu = Child<QMenu>(main(), "mnu_Administration");
+        int logins = 0;
+        QTimer login;
+        login.setInterval(10);
+        connect(&login, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                ++logins;
+                logIn(d, AdminUser, AdminPassword);
+            }
+        });
+        login.start();
+        const auto click = [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        };
+        if (byKey)
+            QTest::keyClick(main(), Qt::Key_D, Qt::AltModifier);
+        else
+            click();
+        QTRY_COMPARE(logins, 1);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(itemsEnabled(main()));
+        QVERIFY(menu->actions().first()->isEnabled());
+        // It stays open, and once logged in a click opens it at once.
+        QTest::qWait(200);
+        QVERIFY(menu->isVisible());
+        menu->close();
+        click();
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
+        QCOMPARE(logins, 1);
+        QCOMPARE(recorder_.Lines(), QStringList());
     }
 
     void threeWrongAttemptsLeaveTheItemsDisabled()

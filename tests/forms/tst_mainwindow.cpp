@@ -7,10 +7,12 @@
 #include "siteconfig.h"
 #include "tinifile.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -375,7 +377,8 @@ private slots:
     }
 
     // Each entry of the menu bar and of its menus opens with Alt and a letter
-    // of its own caption, as the menu bar and the menus register them.
+    // of its own caption, as the menu bar and the menus register them; the
+    // menu bar's letters are none of those the tabs use for their groups.
     void everyMenuHasItsAltKey()
     {
         main()->SetCommandLine({QStringLiteral("admin")});
@@ -396,6 +399,21 @@ private slots:
             QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());
         };
         checkKeys(child<QMenuBar>("MainMenu1")->actions(), {"Exit", "Administration", "Settings", "History...", "Info"});
+        QSet<QString> menuKeys;
+        for (QAction *entry : child<QMenuBar>("MainMenu1")->actions())
+            menuKeys << QKeySequence::mnemonic(entry->text()).toString();
+        QStringList taken;
+        for (const QGroupBox *group : main()->findChildren<QGroupBox *>())
+            taken << QKeySequence::mnemonic(group->title()).toString();
+        for (const QAbstractButton *button : main()->findChildren<QAbstractButton *>())
+            taken << QKeySequence::mnemonic(button->text()).toString();
+        for (const QLabel *label : main()->findChildren<QLabel *>())
+            if (label->buddy())
+                taken << QKeySequence::mnemonic(label->text()).toString();
+        taken.removeAll(QString());
+        QVERIFY(!taken.isEmpty()); // the MS tab's groups have theirs
+        for (const QString &key : std::as_const(taken))
+            QVERIFY2(!menuKeys.contains(key), qPrintable(key));
         checkKeys(child<QMenu>("mnu_Settings")->actions(), {"Forget RememberMe!", "Contact Data...", "Server..."});
         checkKeys(child<QMenu>("mnu_Administration")->actions(), {"Edit MS Database", "Edit Program Versions"});
     }
