@@ -50,6 +50,10 @@ CREATE INDEX "IX_ACTUALMEMBERS_KURZ" ON "ACTUALMEMBERS" ("KURZ");
 -- administrators add members at the same moment.
 CREATE UNIQUE INDEX "UX_ACTUALMEMBERS_KURZ_UPPER" ON "ACTUALMEMBERS" COMPUTED BY (UPPER("KURZ"));
 CREATE INDEX "IX_ACTUALMEMBERS_GROUP" ON "ACTUALMEMBERS" ("GROUP");
+-- The member list is read in surname order (the member editor, the NameID
+-- proposal, the new-coworker search): through the index the server reads the
+-- rows in that order instead of sorting whole rows.
+CREATE INDEX "IX_ACTUALMEMBERS_SURNAME" ON "ACTUALMEMBERS" ("SURNAME");
 
 CREATE TABLE "FORMERMEMBERS" (
   "ID"           INTEGER NOT NULL,

@@ -491,6 +491,7 @@ void TestInstituteDb::previousReleaseUpgradeIsClean()
         QStringLiteral("missing table: \"COUNTED_FORMS\""),
         QStringLiteral("right that should not be there: QUORVELMAILER may UPDATE on \"SYSVAR\""),
         QStringLiteral("right that should not be there: QUORVELMAILER may USAGE on GENERATOR \"ZALUSERINDEXGEN\""),
+        QStringLiteral("missing index: \"IX_ACTUALMEMBERS_SURNAME\""),
     });
     QVERIFY2(absent.isEmpty(), qPrintable(absent.join(u'\n') + QStringLiteral("\nnot in:\n") + check.out));
     const TestSupport::CliRun upgrade = cli(QStringList{QStringLiteral("upgrade"), target(copy.Path())} + accounts);
