@@ -16,7 +16,9 @@
 //
 // Run from the build folder after `ctest -R firebird_setup`, as root, with
 // QUORVEL_SITE_CONFIG=firebird/site.ini and QUORVEL_FIREBIRD_FIXTURE=firebird/fixture.ini.
-// usage: bench_members [--runs N] [--sizes 1000:10000,10000:100000]
+// usage: bench_members [--runs N] [--sizes 1000:10000,10000:100000] [--sql SCRIPT]
+// SCRIPT is run by the database's administrator after the members are in
+// (say an index to try).
 #include "firebirdtestdatabase.h"
 #include "messages.h"
 #include "tfrmdbedit.h"
@@ -148,6 +150,20 @@ const QStringList CatalogueStatements{
     QStringLiteral("select * from \"MS_METHOD\" order by METHOD"),
     QStringLiteral("select * from \"MS_SEPARATION\" order by SEPARATION")};
 
+// As the administrator of the fixture's server, through its own isql session.
+void runAsAdministrator(const FirebirdTestDatabase &db, const QString &script)
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("bash"),
+              {QStringLiteral("-ec"),
+               QStringLiteral(". /etc/firebird/3.0/SYSDBA.password; export ISC_USER ISC_PASSWORD; "
+                              "isql-fb -q -b -ch UTF8 -i \"$1\" \"$2\""),
+               QStringLiteral("admin"), script, db.Server() + u':' + db.Path()});
+    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(script), run.readAll().constData());
+}
+
 struct Row {
     QString step;
     QList<double> ms; // one per size
@@ -170,9 +186,12 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments().mid(1);
     int runs = 5;
     QList<Sizes> sizes{{1000, 10000}, {10000, 100000}};
+    QString sql;
     for (int i = 0; i + 1 < args.size(); i += 2) {
         if (args.at(i) == u"--runs")
             runs = args.at(i + 1).toInt();
+        else if (args.at(i) == u"--sql")
+            sql = args.at(i + 1);
         else if (args.at(i) == u"--sizes") {
             sizes.clear();
             for (const QString &size : args.at(i + 1).split(u','))
@@ -198,6 +217,8 @@ int main(int argc, char **argv)
             return 1;
         }
         db.Exec(memberFill(size.active, size.former));
+        if (!sql.isEmpty())
+            runAsAdministrator(db, sql);
         const QString nameID = db.Scalar(QStringLiteral("SELECT MAX(\"KURZ\") FROM \"ACTUALMEMBERS\" WHERE \"KURZ\" STARTING WITH '5'")).toString();
         const QString surname = db.Scalar(QStringLiteral("SELECT \"SURNAME\" FROM \"ACTUALMEMBERS\" WHERE \"KURZ\" = '%1'").arg(nameID)).toString();
         std::fprintf(stderr, "%d active (%d in the table), %d former members; looking up %s %s\n", size.active,
