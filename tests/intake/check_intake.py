@@ -24,7 +24,7 @@ KEYS = ["file", "page", "kind", "firstName", "surname", "group", "sampleName", "
 # code names another page, so its scans are of unknown kind.
 PAGES = {"ms": "https://ms.chem.example.org/", "chn": "https://chn.chem.example.org/submission",
          "xps": "https://xps.chem.example.org/"}
-REQUESTS = ["request_ms", "request_ms_pra", "request_ms_long", "request_chn", "request_xps"]
+REQUESTS = ["request_ms", "request_ms_pra", "request_ms_long", "request_chn", "request_xps", "request_xps_long"]
 failures = []
 
 
