@@ -76,7 +76,11 @@ QByteArray TIntakeWriter::Text(const QList<TIntakeRecord> &records)
 {
     QString out;
     for (const TIntakeRecord &r : records) {
-        out += QStringLiteral("%1, page %2: %3 form %4").arg(r.File).arg(r.Page).arg(IntakeKindName(r.Kind), r.FileStem);
+        out += QStringLiteral("%1, page %2: %3 form %4")
+                   .arg(r.File)
+                   .arg(r.Page)
+                   .arg(IntakeKindName(r.Kind),
+                        r.FileStem.isEmpty() ? QStringLiteral("(vial label) of sample ") + r.SampleName : r.FileStem);
         if (!r.FirstName.isEmpty() || !r.Surname.isEmpty())
             out += QStringLiteral(" of %1 %2").arg(r.FirstName, r.Surname);
         if (!r.Formula.isEmpty())

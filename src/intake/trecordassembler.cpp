@@ -1,6 +1,7 @@
 #include "trecordassembler.h"
 
 #include "tcode128fields.h"
+#include "tformstem.h"
 #include "tpdf417record.h"
 
 namespace Quorvel::Intake {
@@ -54,6 +55,12 @@ void checkSame(const QStringList &texts, const QString &what, TIntakeRecord &tar
 
 } // namespace
 
+bool TRecordAssembler::IsVialLabel(const TReadCodes &codes)
+{
+    return codes.size() == 1 && codes.first().Readable && codes.first().Format == Code128 &&
+           !TFormStem::Parse(codes.first().Text);
+}
+
 TRecordAssembler::TRecordAssembler(TDepartmentPages pages) : pages_(std::move(pages)) {}
 
 TIntakeKind TRecordAssembler::KindOfSubject(const QString &subject)
@@ -82,6 +89,11 @@ std::optional<TIntakeRecord> TRecordAssembler::Assemble(const TReadCodes &codes,
         return std::nullopt;
     TIntakeRecord record;
     record.Codes = codes;
+    if (IsVialLabel(codes)) {
+        record.Kind = KindOfSubject(pdfSubject);
+        record.SampleName = codes.first().Text;
+        return record;
+    }
     for (const TReadCode &code : codes)
         if (!code.Readable)
             record.Problems << QStringLiteral("a %1 code was found but cannot be read (%2)").arg(code.Format, code.Error);

@@ -21,6 +21,10 @@ public:
 
     // The kind a PDF subject names ("Quorvel MS Form" ...); Unknown otherwise.
     static TIntakeKind KindOfSubject(const QString &subject);
+    // The cut-off vial label of an MS or XPS form carries the sample name as
+    // its one code: a page with a single Code 128 code that is no form file
+    // stem, and nothing else, is such a label.
+    static bool IsVialLabel(const TReadCodes &codes);
 
 private:
     void ReadKind(const QStringList &qrTexts, const QString &pdfSubject, TIntakeRecord &record) const;

@@ -7,9 +7,10 @@
 
 namespace Quorvel::Intake {
 
-// The cut-off vial label carries no code: on its own page of a PDF it is
-// read from the page's text ("separate and fix on sample" under the name,
-// the sample name and the return note, with the group code beside them).
+// The cut-off vial label of the CHN form carries no code: on its own page of
+// a PDF it is read from the page's text (the name, then the group code and
+// the sample name beside "separate and fix on sample", then the return note).
+// The labels of the MS and XPS forms carry the sample name's code instead.
 class TVialLabel
 {
 public:

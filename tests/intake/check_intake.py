@@ -2,7 +2,8 @@
 """quorvel-cli intake against forms issued by quorvel-cli form: each form, as
 the mailed PDF and as scans (150 and 300 dpi PNG, grayscale JPEG of quality
 70, a multi-page TIFF, pages turned by 3 degrees either way), must read back
-to the record it was issued from, worked out here from the request alone. A
+to the record it was issued from, worked out here from the request alone; a
+cut-off vial label scanned alone gives its sample name. A
 half-covered PDF417 code, a blank page, an unreadable file and wrong use must
 end in a problem or the documented exit code."""
 
@@ -134,10 +135,10 @@ def main():
     check(len(rows) == 1 + 1 + len(forms), f"CSV has {len(rows)} rows")
     check(rows[1][KEYS.index("fileStem")] == "ABC_0820_1AB-17", f"CSV row {rows[1:2]}")
 
+    mm = 300 / 25.4
     # Half the PDF417 code covered: the form is read from its other codes,
     # but the record says the PDF417 code could not be read and has no name.
     page = Image.open(out / "request_ms-300.png").convert("L")
-    mm = 300 / 25.4
     ImageDraw.Draw(page).rectangle((10 * mm, 244.5 * mm, 62 * mm, 266.5 * mm), fill=255)
     covered = out / "request_ms-covered.png"
     page.save(covered)
@@ -148,6 +149,20 @@ def main():
           f"covered PDF417: problems {records[0]['problems'] if records else None}")
     check(records and records[0]["firstName"] == "" and records[0]["surname"] == "",
           "covered PDF417: names must not be guessed")
+
+    # The vial labels of the MS and XPS forms, cut off and scanned alone: each
+    # is the record of its sample name.
+    for name, top in (("request_ms", 270.5), ("request_xps_long", 266.5)):
+        request = next(r for n, r, _ in forms if n == name)
+        page = Image.open(out / f"{name}-300.png").convert("L")
+        label = page.crop((int(9 * mm), int(top * mm), int(197 * mm), int((top + 19) * mm)))
+        sheet = Image.new("L", page.size, 255)
+        sheet.paste(label, (int(20 * mm), int(40 * mm)))
+        path = out / f"{name}-label.png"
+        sheet.save(path)
+        sample = request[request["kind"]]["sampleName"]
+        read_back(cli, f"{name} label", path,
+                  [{"kind": "unknown", "sampleName": sample, "group": "", "fileStem": "", "problems": []}])
 
     # A blank page gives no record.
     blank = out / "blank.png"

@@ -128,6 +128,11 @@ void TestRecordAssembler::assemblesRecords_data()
                        "Code128:C6H12O6"}
         << "Quorvel XPS Form" << "xps" << QString() << "1AB-Film(3)" << QString()
         << QStringList{"Code 128 \"C6H12O6\" belongs to no field of the form"};
+    QTest::newRow("vial label alone") << QStringList{"Code128:1AB-17"} << "Quorvel MS Form" << "ms" << QString()
+                                      << "1AB-17" << QString() << QStringList();
+    QTest::newRow("a file-name code alone is no label")
+        << QStringList{"Code128:ABC_0820_1AB-17"} << QString() << "unknown" << QString() << "1AB-17" << QString()
+        << QStringList{"only one of the two file-name codes was read", "no sample-name code"};
     QTest::newRow("unknown kind, no file-name code")
         << QStringList{"Code128:1AB-17", "QRCode:https://elsewhere/"} << QString() << "unknown" << QString() << QString()
         << QString() << QStringList{"no file-name code was read", "Code 128 \"1AB-17\" cannot be assigned"};
