@@ -7,6 +7,7 @@ cut-off vial label scanned alone gives its sample name. A
 half-covered PDF417 code, a blank page, an unreadable file and wrong use must
 end in a problem or the documented exit code."""
 
+import base64
 import csv
 import io
 import json
@@ -63,6 +64,25 @@ def expected_record(request, scanned):
     return record
 
 
+def expected_codes(request):
+    """The codes the issued form carries, as (format, text), sorted."""
+    record = expected_record(request, False)
+    kind, sample = request["kind"], request[request["kind"]]
+    codes = [("Code128", record["sampleName"]), ("Code128", record["fileStem"]), ("Code128", record["fileStem"])]
+    if record["formula"]:
+        codes.append(("Code128", record["formula"]))
+    if record["departmentPage"]:
+        codes.append(("QRCode", record["departmentPage"]))
+    if kind == "ms":
+        codes.append(("Code128", record["group"]))
+        text = (f"#01*{record['firstName']}#02*{record['surname']}#03*{record['group']}#04*{record['sampleName']}"
+                f"#05*{record['abbreviation']}#06*{record['fileStem']}_")
+        if not sample.get("unknownFormula"):
+            text += "#10*" + record["formula"]
+        codes.append(("PDF417", "PDF417" + base64.b64encode((text + "\r\n").encode("cp1252")).decode("ascii")))
+    return sorted(codes)
+
+
 def intake(cli, *arguments):
     run = subprocess.run([cli, "intake", *arguments], capture_output=True, text=True)
     return run.returncode, run.stdout, run.stderr
@@ -107,6 +127,10 @@ def main():
 
     for name, request, pdf in forms:
         read_back(cli, f"{name}.pdf", pdf, [expected_record(request, False)])
+        # Every code of the mailed form, each once.
+        read = json.loads(intake(cli, "--json", str(pdf))[1])
+        codes = sorted((c["format"], c["text"]) for c in read[0]["codes"]) if read else []
+        check(codes == expected_codes(request), f"{name}.pdf: codes {codes}, expected {expected_codes(request)}")
         scanned = expected_record(request, True)
         for dpi in (150, 300):
             read_back(cli, f"{name} {dpi} dpi", render(pdf, dpi, out / f"{name}-{dpi}"), [scanned])
