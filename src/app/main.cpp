@@ -5,10 +5,12 @@
 #include "tintakestart.h"
 #include "tfrm_start.h"
 #include "tfrmspecformmain.h"
+#include "tlogoutclose.h"
 #include "tquorvelapplication.h"
 #include "tterminationhandler.h"
 
 #include <QApplication>
+#include <QSessionManager>
 
 int main(int argc, char *argv[])
 {
@@ -32,16 +34,10 @@ int main(int argc, char *argv[])
         QObject::connect(objects.frmSpecFormMain.get(), &TfrmSpecFormMain::ProcessEndRequested, &app,
                          [] { QCoreApplication::exit(Quorvel::OrderlyStop::ExitCode); });
         // Log-out and kill close the main window like "Exit" when it is in use,
-        // else they end the start-up quietly.
-        TTerminationHandler termination([&objects] {
-            TfrmSpecFormMain *main = objects.frmSpecFormMain.get();
-            if (main->isVisible() && !QApplication::activeModalWidget()) {
-                main->close();
-            } else {
-                Quorvel::PendingStop::Set(Quorvel::OrderlyStopRequest(QString(), QString()));
-                QCoreApplication::exit(Quorvel::OrderlyStop::ExitCode);
-            }
-        });
+        // else they end the start-up quietly; so does the session manager's log-out.
+        TTerminationHandler termination([&objects] { TLogoutClose::Run(*objects.frmSpecFormMain); });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                         [&objects](QSessionManager &) { TLogoutClose::Run(*objects.frmSpecFormMain); });
         objects.frm_Start->show();
         // A stop during the first show happened before the loop could end.
         if (!Quorvel::PendingStop::IsSet())

@@ -55,6 +55,8 @@ public:
     void SetAdminSwitch(bool on);
 
     const TUserContext &Context() const { return context_; }
+    // The start-up has run: the user works with the window.
+    bool InUse() const { return inUse_; }
 
     // The start-up's steps that show on the window.
     void ShowDataAndMode(const Quorvel::TCatalogueLists &catalogues);
@@ -123,4 +125,5 @@ private:
     IQuorvelDatabase *database_ = nullptr;
     bool adminSwitch_ = false;
     bool shown_ = false;
+    bool inUse_ = false;
 };
