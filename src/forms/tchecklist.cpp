@@ -5,6 +5,7 @@
 #include "tsamplerules.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 using Quorvel::Issuing::TSampleRules;
@@ -27,6 +28,10 @@ void TCheckList::SetItems(const QStringList &captions)
             item->setCheckState(Qt::Unchecked);
         }
     }
+    // As wide as its longest caption with the check box and a scroll bar:
+    // no caption is cut and the list never scrolls sideways.
+    list_->setMinimumWidth(list_->sizeHintForColumn(0) + 2 * list_->frameWidth()
+                           + list_->verticalScrollBar()->sizeHint().width());
     update();
 }
 

@@ -152,6 +152,7 @@ void TfrmSpecFormMain::showEvent(QShowEvent *event)
         resize(WidgetPlacement::FittedToScreen(*this, geometry()).size());
         if (startup_)
             startup_();
+        WidgetPlacement::GrowToContent(*this, *ui->ScrollBox); // the lists are filled now
         inUse_ = true;
     }
 }

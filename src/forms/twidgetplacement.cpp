@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace WidgetPlacement {
@@ -27,6 +29,17 @@ QSize desktopSize(const QWidget &window)
 QRect FittedToScreen(const QWidget &window, const QRect &wanted)
 {
     return Quorvel::ScreenFit::FittedToScreen(window, wanted);
+}
+
+void GrowToContent(QWidget &window, const QScrollArea &area)
+{
+    const QSize content = area.widget()->minimumSizeHint();
+    // Menu bar and frames around the area; a scroll bar in case the screen is too small.
+    const QSize around = window.size() - area.viewport()->size();
+    const QSize needed = content + around + QSize(area.verticalScrollBar()->sizeHint().width(), 0);
+    const QRect wanted(window.geometry().topLeft(), window.size().expandedTo(needed));
+    if (wanted.size() != window.size())
+        window.setGeometry(FittedToScreen(window, wanted));
 }
 
 void Save(const QWidget &window, Quorvel::TIniFile &file, const QString &section)

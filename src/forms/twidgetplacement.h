@@ -3,6 +3,7 @@
 #include <QRect>
 #include <QString>
 
+class QScrollArea;
 class QWidget;
 
 namespace Quorvel {
@@ -15,6 +16,9 @@ namespace WidgetPlacement {
 // The window keeps `wanted` where its screen allows; on a smaller screen it
 // fits the available area, its frame included.
 QRect FittedToScreen(const QWidget &window, const QRect &wanted);
+// Grows the window so that the content of `area` needs no scrolling, as far
+// as its screen allows; it never gets smaller.
+void GrowToContent(QWidget &window, const QScrollArea &area);
 // Show state, resolution and normal area under `section`, also for this desktop size.
 void Save(const QWidget &window, Quorvel::TIniFile &file, const QString &section);
 // The saved placement, fitted to the screen; nothing when none is saved.

@@ -487,8 +487,8 @@ private slots:
     {
         QFETCH(int, delta);
         QFETCH(int, expected);
-        main()->resize(673, 400);
         main()->show();
+        main()->resize(673, 400);
         QScrollBar *bar = child<QScrollArea>("ScrollBox")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 200);
         bar->setValue(100);

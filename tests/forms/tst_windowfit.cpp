@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -102,6 +104,12 @@ private slots:
     {
         QFETCH(QRect, stored);
         writeSettings(settings(stored));
+        // Captions as long as the institute's, which the lists must show whole.
+        db_.catalogues.Toxicity = QStringList{"no known hazard", "very toxic / carcinogenic / mutagenic (CMR substance)"};
+        db_.catalogues.Properties = QStringList{"hygroscopic", "air sensitive, store and handle under inert gas"};
+        db_.catalogues.PropertiesCHN = db_.catalogues.Properties;
+        db_.catalogues.PropertiesXPS = db_.catalogues.Properties;
+        db_.catalogues.XPSExports = QStringList{"VAMAS (ISO 14976, .vms)", "CasaXPS project with all regions (.casa)"};
         TestSupport::MainWindowFixture fixture(&db_);
         TfrmSpecFormMain &main = *fixture.main;
         fixture.Context().InternalMode = true;
@@ -116,11 +124,34 @@ private slots:
         QVERIFY2(frame.width() <= available().width() && frame.height() <= available().height(), qPrintable(where));
         if (!stored.isNull())
             QVERIFY2(available().contains(frame), qPrintable(where));
-        QCOMPARE(main.width(), 673);
-        QVERIFY(main.height() < 936);
-        // What no longer fits is reached by scrolling.
+        // As wide as the content needs, no wider than the screen; what no
+        // longer fits in height is reached by scrolling.
         auto *scroll = main.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(main.width() >= 673);
+        QVERIFY(main.height() < 936);
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        // No list needs to scroll sideways, on any tab: each shows its longest caption.
+        QTabWidget *tabs = main.PageControl();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (!tabs->isTabVisible(tab))
+                continue;
+            tabs->setCurrentIndex(tab);
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+            for (const QListWidget *list : tabs->widget(tab)->findChildren<QListWidget *>())
+                QVERIFY2(list->viewport()->width() >= list->sizeHintForColumn(0), qPrintable(list->objectName()));
+        }
+        // The create buttons of the CHN and XPS tabs follow their content.
+        for (const char *name : {"gb_RequirementsCHN", "btnCHN", "gb_AnalysisXPS", "btnXPS"})
+            QVERIFY2(main.findChild<QWidget *>(QLatin1String(name)), name);
+        const auto gap = [&main](const char *above, const char *button) {
+            const QWidget *content = main.findChild<QWidget *>(QLatin1String(above));
+            return main.findChild<QWidget *>(QLatin1String(button))->mapTo(&main, QPoint()).y()
+                   - content->mapTo(&main, QPoint(0, content->height())).y();
+        };
+        QVERIFY2(gap("gb_RequirementsCHN", "btnCHN") < 20, qPrintable(QString::number(gap("gb_RequirementsCHN", "btnCHN"))));
+        QVERIFY2(gap("gb_AnalysisXPS", "btnXPS") < 20, qPrintable(QString::number(gap("gb_AnalysisXPS", "btnXPS"))));
 
         // The server dialog opens centred on the window.
         QPoint dialogCentre;
