@@ -92,6 +92,8 @@ TMSTab::TMSTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::TM
     pattern_ = new TIsotopePatternView(this);
     ui->layoutIdentity->addWidget(pattern_, 0, 4, 4, 1);
     TFormulaField::ReserveWidth(ui->edFormula, FormulaCharactersSeen);
+    // The sample name is seen whole beside it.
+    TFormulaField::ReserveWidth(ui->ed_SampleNameMS, TSampleRules::MaxLength(TFormKind::MS));
     TFormulaField::PrepareProblemLabel(ui->lblFormulaProblem);
     keepSpaceWhenHidden({pattern_, ui->edMonoMassIUPAC, ui->edMonoMassLowest, ui->lblMonoMassIUPAC, ui->lblMonoMassLowest,
                          ui->ve_MeltBoil, ui->lbl_Temp, ui->ve_Pressure, ui->lbl_Pressure, ui->lbl_Dissolved,
