@@ -38,6 +38,10 @@ QVariant TIntakeTableModel::data(const QModelIndex &index, int role) const
     case IdRole: return sample.Id;
     case ProblemsRole: return sample.Record.Problems;
     case SecondCopyRole: return sample.SecondCopy;
+    case SortRole:
+        if (index.column() == ReceivedColumn)
+            return sample.ReceivedAt.toString(Qt::ISODateWithMs) + QStringLiteral(" %1").arg(sample.Id, 19, 10, QChar(u'0'));
+        return text(sample, index.column());
     }
     return QVariant();
 }

@@ -15,7 +15,8 @@ class TIntakeTableModel : public QAbstractTableModel
 public:
     enum Column { KindColumn, SampleColumn, SubmitterColumn, GroupColumn, FormulaColumn, FormFileColumn,
                   ReceivedColumn, StateColumn, ColumnCount };
-    enum Role { IdRole = Qt::UserRole + 1, ProblemsRole, SecondCopyRole };
+    // SortRole orders samples received in the same instant by their arrival.
+    enum Role { IdRole = Qt::UserRole + 1, ProblemsRole, SecondCopyRole, SortRole };
 
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -26,6 +26,7 @@ TIntakeWindow::TIntakeWindow(TIntakeList &list, const TFormIntake &intake, QWidg
 {
     ui_->setupUi(this);
     sorted_->setSourceModel(model_);
+    sorted_->setSortRole(TIntakeTableModel::SortRole);
     ui_->tvSamples->setModel(sorted_);
     ui_->tvSamples->horizontalHeader()->setStretchLastSection(true);
     ui_->tvSamples->verticalHeader()->hide();

@@ -48,11 +48,12 @@ class TestIntakeWindow : public QObject
         return texts;
     }
 
-    static void selectRow(QTableView *view, const QString &sampleName, int nth = 0)
+    // The first copy of the sample's form.
+    static void selectRow(QTableView *view, const QString &sampleName)
     {
-        int seen = 0;
         for (int row = 0; row < view->model()->rowCount(); ++row)
-            if (view->model()->index(row, TIntakeTableModel::SampleColumn).data() == sampleName && seen++ == nth) {
+            if (view->model()->index(row, TIntakeTableModel::SampleColumn).data() == sampleName
+                && !view->model()->index(row, 0).data(TIntakeTableModel::SecondCopyRole).toBool()) {
                 view->clearSelection();
                 view->selectRow(row);
                 return;
@@ -105,6 +106,10 @@ private slots:
             }
             QCOMPARE(copies, QStringList{QStringLiteral("1AB-17")});
             QCOMPARE(column(view, TIntakeTableModel::StateColumn), QStringList(3, QStringLiteral("new")));
+            // Newest first, also within one instant.
+            QCOMPARE(column(view, TIntakeTableModel::FormFileColumn),
+                     (QStringList{"ABC_0820_1AB-17", "ABC_0105_1AB-C17", "ABC_0820_1AB-17"}));
+            QVERIFY(view->model()->index(0, 0).data(TIntakeTableModel::SecondCopyRole).toBool());
 
             selectRow(view, QStringLiteral("1AB-C17"));
             Child<QPushButton>(&window, "btnReceived")->click();
