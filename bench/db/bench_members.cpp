@@ -19,6 +19,7 @@
 // usage: bench_members [--runs N] [--sizes 1000:10000,10000:100000] [--sql SCRIPT]
 // SCRIPT is run by the database's administrator after the members are in
 // (say an index to try).
+#include "benchtiming.h"
 #include "firebirdtestdatabase.h"
 #include "messages.h"
 #include "tfrmdbedit.h"
@@ -83,19 +84,8 @@ END)")
         .arg(FreeNameID);
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double timedMs(const std::function<void()> &step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using Bench::median;
+using Bench::timedMs;
 
 // The statements of a step as a script of isql-fb, run as the program's
 // account, its output thrown away.

@@ -11,6 +11,7 @@
 //
 // usage: bench_history [--runs N] [--sizes 1000,10000,100000] [--cli PATH]
 //        bench_history --make N FOLDER   (a history of N forms in FOLDER/QuorvelMS/History)
+#include "benchtiming.h"
 #include "thistoryentry.h"
 #include "thistorystart.h"
 #include "thistorystore.h"
@@ -86,19 +87,8 @@ void makeHistory(const QString &root, int count)
     QSqlDatabase::removeDatabase(name);
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-double timedMs(const std::function<void()> &step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using Bench::median;
+using Bench::timedMs;
 
 double processMs(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
                  qint64 *bytes = nullptr)
