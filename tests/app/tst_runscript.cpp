@@ -235,7 +235,7 @@ private slots:
         // share's time-out (2 s); everything else ends at once.
         QVERIFY2(run.process.waitForFinished(15000), diagnostics(run).constData());
         QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run.process.exitCode(), 0);
+        QVERIFY2(run.process.exitCode() == 0, diagnostics(run).constData());
         // Nothing more was shown or asked on the way out.
         QCOMPARE(run.messages(), messages);
         QCOMPARE(run.windows(), shown);
