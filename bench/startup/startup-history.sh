@@ -21,17 +21,11 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The demo as scripts/run.sh sets it up, with the logon remembered (as startup.sh).
+# shellcheck source=bench/startup/bench-demo.sh
+source "$here/bench-demo.sh"
 demo=$work/demo
-mkdir -p "$demo/share" "$demo/config/QuorvelMS" "$work/temp"
-bash "$root/scripts/demo-database.sh" "$demo/quorvel-demo.fdb" >/dev/null
-version=$(sed -n 's/^project(Quorvel VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<QuorvelVersionHistory format="1">\n<Version><VersionText>%s</VersionText><ReleaseType>production</ReleaseType></Version>\n</QuorvelVersionHistory>\n' \
-  "$version" >"$demo/share/quorvelversions.xml"
-printf '[Database]\nServer = embedded\nDatabase = %s\nUser = QUORVEL\n\n[Share]\nLocation = %s\n\n[Institute]\nName = Demo\nCode = ZAL\n' \
-  "$demo/quorvel-demo.fdb" "$demo/share" >"$demo/site.ini"
-printf '[Quorvel]\nFirstStart=FALSE\nRemUser=TRUE\nStoredUserName=Brandt\nStoredUserID=ABR\nDBServerName=embedded\nDBName=%s\n' \
-  "$demo/quorvel-demo.fdb" >"$demo/config/QuorvelMS/Quorvel.ini"
+make_demo "$root" "$demo"
+mkdir -p "$work/temp"
 
 # One data folder per history length; the empty one gets its history at the warm-up start.
 mkdir -p "$work/data-0"
