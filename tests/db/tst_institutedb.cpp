@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -240,6 +241,14 @@ TestSupport::CliRun TestInstituteDb::cli(const QStringList &arguments, const QMa
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// The server rereads its configuration when the file changes: it must never
+// see the file half written.
+static bool replaceWhole(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
 }
 
 QString TestInstituteDb::newPath(const QString &stem) const
@@ -637,9 +646,13 @@ void TestInstituteDb::changedWorkstationPasswordIsReported()
 // The one-time server step of the deployment guide, taken in a database that
 // is its own security database (an alias with "SecurityDatabase" in
 // databases.conf): the shared server's own security database cannot be
-// changed while it runs, and the other tests need it as it is.
+// changed while it runs, and the other tests need it as it is. While the
+// alias is listed, logons of other tests to the same server have failed, so
+// the step runs alone (the CTest entry tst_institutedb_server_step).
 void TestInstituteDb::ownPasswordChangeRefusedAfterServerStep()
 {
+    if (qEnvironmentVariableIsEmpty("QUORVEL_ALONE_ON_SERVER"))
+        QSKIP("changes the server's databases.conf: runs alone as tst_institutedb_server_step");
     const QString configPath = QStringLiteral("/etc/firebird/3.0/databases.conf");
     QFile config(configPath);
     if (!QFileInfo(configPath).isWritable())
@@ -654,18 +667,13 @@ void TestInstituteDb::ownPasswordChangeRefusedAfterServerStep()
     struct Restore {
         QString path;
         QByteArray content;
-        ~Restore()
-        {
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(content);
-        }
+        ~Restore() { replaceWhole(path, content); }
     } restore{configPath, original};
-    QVERIFY(config.open(QIODevice::Append));
-    config.write(QStringLiteral("\n# tst_institutedb (removed again by the test)\n%1 = %2\n{\n\tSecurityDatabase = %1\n}\n")
-                     .arg(alias, path)
-                     .toUtf8());
-    config.close();
+    QVERIFY(replaceWhole(configPath, original
+                                         + QStringLiteral("\n# tst_institutedb (removed again by the test)\n%1 = %2\n{\n"
+                                                          "\tSecurityDatabase = %1\n}\n")
+                                               .arg(alias, path)
+                                               .toUtf8()));
 
     // Built with the embedded engine, as root: the database's first accounts
     // live in the database itself, so no server can check a password yet.
