@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <QtTest>
 
@@ -667,7 +668,13 @@ void TestInstituteDb::ownPasswordChangeRefusedAfterServerStep()
     struct Restore {
         QString path;
         QByteArray content;
-        ~Restore() { replaceWhole(path, content); }
+        ~Restore()
+        {
+            // The server compares the file's time in whole seconds: restored
+            // within the same second, the changed list would stay in force.
+            QThread::msleep(1100);
+            replaceWhole(path, content);
+        }
     } restore{configPath, original};
     QVERIFY(replaceWhole(configPath, original
                                          + QStringLiteral("\n# tst_institutedb (removed again by the test)\n%1 = %2\n{\n"
