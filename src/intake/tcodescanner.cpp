@@ -1,19 +1,16 @@
 #define ZX_USE_UTF8
 #include "tcodescanner.h"
 
+#include "tscanimage.h"
+
 #include <QImage>
-#include <QPainter>
-#include <QTransform>
 #include <ZXing/ReadBarcode.h>
-#include <cmath>
+#include <algorithm>
+#include <vector>
 
 namespace Quorvel::Intake {
 
 namespace {
-
-// An A4 page at 200 dpi is 1654 pixels wide.
-constexpr int LinearWidth = 1654;
-constexpr int LinearMaxWidth = 2200;
 
 TReadCode toReadCode(const ZXing::Result &result)
 {
@@ -42,26 +39,16 @@ ZXing::Results scan(const QImage &gray, ZXing::BarcodeFormat format)
     // that cannot be decoded shows as a code the form lacks.
     const bool linear = format == ZXing::BarcodeFormat::Code128;
     hints.setTryRotate(!linear);
-    hints.setTryDownscale(!linear);
+    // The form's codes have modules of at least 0.3 mm: at 150 dpi and more
+    // only the QR code's finder search gains from a smaller copy.
+    hints.setTryDownscale(format == ZXing::BarcodeFormat::QRCode);
     hints.setReturnErrors(!linear);
     return ZXing::ReadBarcodes(view, hints);
 }
 
-// The page turned by `degrees` (clockwise), the corners white. Pixels are
-// taken as they are, not blended: smoothing blurs the narrow bars of a
-// 150 dpi scan more than the jagged edges harm them.
-QImage turned(const QImage &gray, double degrees)
+bool anyReadable(const ZXing::Results &results)
 {
-    const QTransform turn = QTransform().rotate(degrees);
-    const QRect bounds = turn.mapRect(gray.rect());
-    QImage canvas(bounds.size(), QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    QPainter painter(&canvas);
-    painter.translate(-bounds.topLeft());
-    painter.setTransform(turn, true);
-    painter.drawImage(0, 0, gray);
-    painter.end();
-    return canvas.convertToFormat(QImage::Format_Grayscale8);
+    return std::any_of(results.begin(), results.end(), [](const ZXing::Result &r) { return r.isValid(); });
 }
 
 // How far a scan is skewed, from the QR code's orientation: a quarter or
@@ -81,28 +68,54 @@ int skewOf(const ZXing::Results &results)
     return 0;
 }
 
+// The PDF417 code from the first of the pages that gives a readable one;
+// else what the first page gave (a code found but not decodable, or none).
+ZXing::Results pdf417Of(const std::vector<const QImage *> &pages)
+{
+    ZXing::Results first;
+    bool tried = false;
+    for (const QImage *page : pages) {
+        ZXing::Results results = scan(*page, ZXing::BarcodeFormat::PDF417);
+        if (anyReadable(results))
+            return results;
+        if (!tried)
+            first = std::move(results);
+        tried = true;
+    }
+    return first;
+}
+
 } // namespace
 
 TReadCodes TCodeScanner::Scan(const QImage &page)
 {
-    QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::Results qr = scan(gray, ZXing::BarcodeFormat::QRCode);
+    const QImage gray = TScanImage::Gray(page);
+    ZXing::Results qr = scan(gray, ZXing::BarcodeFormat::QRCode);
+    // Specks can hide the QR code's finder patterns; it may lie at any angle,
+    // so the cleaned page is tried only when the page as it came fails.
+    if (!anyReadable(qr)) {
+        ZXing::Results cleaned = scan(TScanImage::DespeckledAlongColumns(gray), ZXing::BarcodeFormat::QRCode);
+        if (anyReadable(cleaned))
+            qr = std::move(cleaned);
+    }
     // A PDF417 or Code 128 code read line by line needs the page straight.
-    if (const int skew = skewOf(qr); skew != 0)
-        gray = turned(gray, -skew);
-    // Linear codes read as well at 200 dpi as at 300 and in half the time;
-    // wider pages (an A4 scan at more than about 270 dpi) are scaled to that.
-    const QImage linear =
-        gray.width() > LinearMaxWidth ? gray.scaledToWidth(LinearWidth, Qt::SmoothTransformation) : gray;
+    const int skew = skewOf(qr);
+    const QImage straight = skew != 0 ? TScanImage::Turned(gray, -skew) : gray;
+    // Specks break the lines the linear and PDF417 readers follow; each
+    // orientation is cleaned along its upright bars: the page for the codes
+    // that lie across it, the page turned for those that run down its side.
+    const QImage upright = TScanImage::DespeckledAlongColumns(straight);
+    const QImage across = TScanImage::DespeckledAlongColumns(TScanImage::TurnedQuarter(straight));
     TReadCodes codes;
-    for (const ZXing::Result &result : scan(linear, ZXing::BarcodeFormat::Code128))
-        codes << toReadCode(result);
-    for (const ZXing::Result &result : scan(turned(linear, 90), ZXing::BarcodeFormat::Code128))
-        codes << toReadCode(result);
-    ZXing::Results pdf417 = scan(gray, ZXing::BarcodeFormat::PDF417);
-    if (pdf417.empty() && gray.size() != page.size())
-        pdf417 = scan(page.convertToFormat(QImage::Format_Grayscale8), ZXing::BarcodeFormat::PDF417);
-    for (const ZXing::Result &result : pdf417)
+    for (const QImage *linear : {&upright, &across})
+        for (const ZXing::Result &result : scan(*linear, ZXing::BarcodeFormat::Code128))
+            codes << toReadCode(result);
+    // A PDF417 code on its side loses its thin rows to the cleaning; one that
+    // the turning cost is sought on the page as it came.
+    std::vector<const QImage *> pdf417Pages{&upright, &across, &straight};
+    if (skew != 0)
+        pdf417Pages.push_back(&gray);
+    for (const ZXing::Result &result : pdf417Of(pdf417Pages))
         codes << toReadCode(result);
     for (const ZXing::Result &result : qr)
         codes << toReadCode(result);

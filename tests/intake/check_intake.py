@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """quorvel-cli intake against forms issued by quorvel-cli form: each form, as
 the mailed PDF and as scans (150 and 300 dpi PNG, grayscale JPEG of quality
-70, a multi-page TIFF, pages turned by 3 degrees either way), must read back
+70, a multi-page TIFF, pages turned by 3 degrees either way, pages with
+salt-and-pepper specks at 150, 200 and 300 dpi), must read back
 to the record it was issued from, worked out here from the request alone; a
 cut-off vial label scanned alone gives its sample name. A
 half-covered PDF417 code, a blank page, an unreadable file and wrong use must
@@ -12,6 +13,7 @@ import csv
 import io
 import json
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -83,6 +85,18 @@ def expected_codes(request):
     return sorted(codes)
 
 
+def speckled(path, target, seed):
+    """The page with salt-and-pepper noise as a worn scanner glass leaves it:
+    about 0.4 % of the pixels turned black and as many turned white, at
+    places drawn from a fixed seed."""
+    page = Image.open(path).convert("L")
+    noise = Image.frombytes("L", page.size, random.Random(seed).randbytes(page.width * page.height))
+    page.paste(0, mask=noise.point(lambda v: 255 if v == 0 else 0))
+    page.paste(255, mask=noise.point(lambda v: 255 if v == 255 else 0))
+    page.save(target)
+    return target
+
+
 def intake(cli, *arguments):
     run = subprocess.run([cli, "intake", *arguments], capture_output=True, text=True)
     return run.returncode, run.stdout, run.stderr
@@ -137,6 +151,9 @@ def main():
         jpeg = out / f"{name}-gray.jpg"
         Image.open(render(pdf, 200, out / f"{name}-200", gray=True)).convert("L").save(jpeg, quality=70)
         read_back(cli, f"{name} JPEG", jpeg, [scanned])
+        for dpi in (150, 200, 300):
+            noisy = speckled(out / f"{name}-{dpi}.png", out / f"{name}-speckled{dpi}.png", seed=dpi)
+            read_back(cli, f"{name} speckled {dpi} dpi", noisy, [scanned])
 
     # Scanned turned a little, as a sheet lies in a feeder.
     ms = forms[0]
