@@ -2,9 +2,11 @@
 
 #include "tdepartmentpages.h"
 #include "tintakerecord.h"
+#include "treadcode.h"
 
 #include <QImage>
 #include <QList>
+#include <functional>
 #include <optional>
 
 namespace Quorvel::Intake {
@@ -29,6 +31,9 @@ public:
                                           const QString &pdfText = QString()) const;
 
 private:
+    std::optional<TIntakeRecord> recordOf(const TReadCodes &codes, const QString &pdfSubject,
+                                          const std::function<QString()> &pdfText) const;
+
     TDepartmentPages pages_;
 };
 

@@ -11,11 +11,16 @@ namespace {
 QImage grayFromRgb32(const QImage &page)
 {
     QImage gray(page.size(), QImage::Format_Grayscale8);
+    const int width = page.width();
     for (int y = 0; y < page.height(); ++y) {
         const auto *from = reinterpret_cast<const QRgb *>(page.constScanLine(y));
         uchar *to = gray.scanLine(y);
-        for (int x = 0; x < page.width(); ++x)
-            to[x] = uchar(qGray(from[x]));
+        // qGray's weights, (11 red + 16 green + 5 blue) / 32, spelt out so that
+        // the compiler can vectorise the loop.
+        for (int x = 0; x < width; ++x) {
+            const unsigned pixel = from[x];
+            to[x] = uchar((((pixel >> 16) & 0xff) * 11 + ((pixel >> 8) & 0xff) * 16 + (pixel & 0xff) * 5) >> 5);
+        }
     }
     return gray;
 }
@@ -42,16 +47,20 @@ QImage TScanImage::TurnedQuarter(const QImage &gray)
     const int width = gray.width();
     const int height = gray.height();
     QImage turned(height, width, QImage::Format_Grayscale8);
-    // In tiles, so that the columns written stay in the cache.
+    const uchar *from = gray.constBits();
+    const qsizetype fromStride = gray.bytesPerLine();
+    uchar *to = turned.bits();
+    const qsizetype toStride = turned.bytesPerLine();
+    // In tiles, so that the rows read and the rows written stay in the cache.
     constexpr int Tile = 64;
     for (int y0 = 0; y0 < height; y0 += Tile) {
         const int y1 = std::min(y0 + Tile, height);
         for (int x0 = 0; x0 < width; x0 += Tile) {
             const int x1 = std::min(x0 + Tile, width);
             for (int x = x0; x < x1; ++x) {
-                uchar *to = turned.scanLine(x);
+                uchar *column = to + x * toStride + (height - 1);
                 for (int y = y0; y < y1; ++y)
-                    to[height - 1 - y] = gray.constScanLine(y)[x];
+                    column[-y] = from[y * fromStride + x];
             }
         }
     }
