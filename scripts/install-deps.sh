@@ -12,7 +12,7 @@ packages=(
   libzint-dev zint libpodofo-dev libcurl4-openssl-dev libssl-dev
   libzxing-dev zxing-cpp-tools qt6-image-formats-plugins
   libsmbclient-dev samba smbclient
-  sqlite3
+  sqlite3 libsqlite3-dev
   python3 python3-aiosmtpd python3-zxing-cpp python3-pypdf python3-periodictable python3-pil
   poppler-utils libpoppler-qt6-dev qpdf xvfb xauth imagemagick
   clang libfuzzer-14-dev libclang-rt-14-dev

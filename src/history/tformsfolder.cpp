@@ -83,13 +83,34 @@ QString TFormsFolder::CheckFolder() const
 
 QString TFormsFolder::CheckFile(const QString &pdfFile) const
 {
+    return Open().CheckFile(pdfFile);
+}
+
+TFormsFolder::TOpened::TOpened(const QString &path) : fd_(openFolder(AT_FDCWD, QFile::encodeName(path)))
+{
+    if (fd_ < 0)
+        error_ = errno;
+}
+
+TFormsFolder::TOpened::~TOpened()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+TFormsFolder::TOpened::TOpened(TOpened &&other) noexcept : fd_(other.fd_), error_(other.error_)
+{
+    other.fd_ = -1;
+}
+
+QString TFormsFolder::TOpened::CheckFile(const QString &pdfFile) const
+{
     QString folderName, fileName;
     if (!splitName(pdfFile, folderName, fileName))
         return QStringLiteral("it names no file inside the forms folder");
-    Descriptor forms(openFolder(AT_FDCWD, QFile::encodeName(path_)));
-    if (!forms.Valid())
-        return openProblem(errno);
-    Descriptor folder(openFolder(forms.Get(), QFile::encodeName(folderName)));
+    if (fd_ < 0)
+        return openProblem(error_);
+    Descriptor folder(openFolder(fd_, QFile::encodeName(folderName)));
     if (!folder.Valid())
         return openProblem(errno);
     struct stat status {};

@@ -12,6 +12,25 @@ namespace Quorvel::History {
 class TFormsFolder
 {
 public:
+    // The folder opened once (without following a link), for checking many
+    // names in a row; each check then looks only inside it.
+    class TOpened
+    {
+    public:
+        explicit TOpened(const QString &path);
+        ~TOpened();
+        TOpened(TOpened &&other) noexcept;
+        TOpened(const TOpened &) = delete;
+        TOpened &operator=(const TOpened &) = delete;
+        TOpened &operator=(TOpened &&) = delete;
+        // As TFormsFolder::CheckFile.
+        QString CheckFile(const QString &pdfFile) const;
+
+    private:
+        int fd_ = -1;
+        int error_ = 0; // why the folder could not be opened
+    };
+
     explicit TFormsFolder(const QString &path) : path_(path) {}
 
     const QString &Path() const { return path_; }
@@ -23,6 +42,7 @@ public:
     // `pdfFile` is a regular file inside the folder with no other name, or
     // nothing at all in a folder of the forms folder.
     QString CheckFile(const QString &pdfFile) const;
+    TOpened Open() const { return TOpened(path_); }
     // Removes the PDF and its own folder when that is left empty. Nothing
     // there is fine; anything that is not a regular file is left alone.
     QString Remove(const QString &pdfFile) const;

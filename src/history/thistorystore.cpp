@@ -1,5 +1,8 @@
 #include "thistorystore.h"
 
+#include "thistoryquery.h"
+#include "thistoryrecord.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,53 +19,13 @@
 
 namespace Quorvel::History {
 
+using namespace Record;
+
 namespace {
 
 const QString DatabaseName = QStringLiteral("history.sqlite");
 const QString FormsName = QStringLiteral("forms");
 const QString CleanCloseName = QStringLiteral("history.closed");
-// The columns of older versions come first, the form key after them.
-const QString ColumnsBefore = QStringLiteral(
-    "\"id\", \"kind\", \"sample_name\", \"file_stem\", \"issued_at\", \"name_id\", \"internal\", \"counted\", "
-    "\"mail_state\", \"pdf_file\"");
-const QString Columns = ColumnsBefore + QStringLiteral(", \"form_key\"");
-
-// A step is written down before it begins: a program that dies during it
-// leaves "counting" (2) or "mailing", which read as unknown.
-constexpr int CountingValue = 2;
-constexpr int StampedValue = 3; // older versions read it as unknown
-const QString MailingText = QStringLiteral("mailing");
-
-int countValue(TCountState state)
-{
-    switch (state) {
-    case TCountState::Counted: return 1;
-    case TCountState::Unknown: return CountingValue;
-    case TCountState::OnlyStamped: return StampedValue;
-    case TCountState::NotCounted: break;
-    }
-    return 0;
-}
-
-TCountState countState(int value)
-{
-    switch (value) {
-    case 0: return TCountState::NotCounted;
-    case 1: return TCountState::Counted;
-    case StampedValue: return TCountState::OnlyStamped;
-    }
-    return TCountState::Unknown;
-}
-
-QString mailText(TMailState state)
-{
-    return state == TMailState::Unknown ? MailingText : MailStateText(state);
-}
-
-TMailState mailState(const QString &text)
-{
-    return text == MailingText ? TMailState::Unknown : MailStateFromText(text);
-}
 
 // The file as it was left: any write to it, a copy over it or a restored
 // modification time changes one of these (the status change time cannot be set).
@@ -77,11 +40,6 @@ QByteArray fileStamp(const QString &path)
            + '.' + QByteArray::number(qlonglong(info.st_ctim.tv_nsec));
 }
 
-QString timeText(const QDateTime &time)
-{
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
 [[noreturn]] void fail(const QString &what, const QSqlError &error)
 {
     throw THistoryError((what + QStringLiteral(": ") + error.text()).toStdString());
@@ -90,6 +48,7 @@ QString timeText(const QDateTime &time)
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery query(db);
+    query.setForwardOnly(true); // rows are read once, in order: none is kept in a cache
     if (!query.prepare(sql))
         fail(QStringLiteral("The submission history failed"), query.lastError());
     for (const QVariant &value : values)
@@ -97,49 +56,6 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
     if (!query.exec())
         fail(QStringLiteral("The submission history failed"), query.lastError());
     return query;
-}
-
-// Reads the times the store writes ("yyyy-MM-ddTHH:mm:ss.zzzZ") digit by
-// digit: the general ISO reader costs more than the rest of a record, and a
-// long history is read whole. Anything else goes to the general reader.
-QDateTime timeFrom(const QString &text)
-{
-    static constexpr int Length = 24;
-    const auto number = [&text](int at, int digits) {
-        int value = 0;
-        for (int i = at; i < at + digits; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
-    if (text.size() == Length && text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T' && text.at(13) == u':'
-        && text.at(16) == u':' && text.at(19) == u'.' && text.at(23) == u'Z') {
-        const QDate date(number(0, 4), number(5, 2), number(8, 2));
-        const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time, Qt::UTC);
-    }
-    return QDateTime::fromString(text, Qt::ISODateWithMs);
-}
-
-THistoryEntry entryFrom(const QSqlQuery &query)
-{
-    THistoryEntry entry;
-    entry.Id = query.value(0).toLongLong();
-    entry.Kind = Issuing::FormKindFromText(query.value(1).toString()).value_or(Issuing::TFormKind::MS);
-    entry.SampleName = query.value(2).toString();
-    entry.FileStem = query.value(3).toString();
-    entry.IssuedAt = timeFrom(query.value(4).toString());
-    entry.NameID = query.value(5).toString();
-    entry.Internal = query.value(6).toBool();
-    entry.Count = countState(query.value(7).toInt());
-    entry.Mail = mailState(query.value(8).toString());
-    entry.PdfFile = query.value(9).toString();
-    entry.FormKey = query.value(10).toString();
-    return entry;
 }
 
 } // namespace
@@ -197,7 +113,12 @@ QString THistoryStore::DatabaseFile() const
 
 QString THistoryStore::PdfPath(const THistoryEntry &entry) const
 {
-    const QString problem = forms_.CheckFile(entry.PdfFile);
+    return PdfPath(entry, forms_.Open());
+}
+
+QString THistoryStore::PdfPath(const THistoryEntry &entry, const TFormsFolder::TOpened &forms) const
+{
+    const QString problem = forms.CheckFile(entry.PdfFile);
     if (!problem.isEmpty())
         throw THistoryError(QStringLiteral("The kept form %1 is skipped: its record names \"%2\", and %3.")
                                 .arg(entry.FileStem, entry.PdfFile, problem).toStdString());
@@ -228,6 +149,7 @@ void THistoryStore::openFresh()
     db.setDatabaseName(DatabaseFile());
     if (!db.open())
         fail(QStringLiteral("The submission history cannot be opened"), db.lastError());
+    Query::RegisterFunctions(db);
 }
 
 // Empty when the file holds a usable history (a new file gets its table).
@@ -346,8 +268,8 @@ void THistoryStore::Add(THistoryEntry &entry, const QByteArray &pdf)
                                                "\"name_id\", \"internal\", \"counted\", \"mail_state\", \"pdf_file\", \"form_key\") "
                                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?)"),
                                 {Issuing::FormKindName(entry.Kind), entry.SampleName, entry.FileStem,
-                                 timeText(entry.IssuedAt), entry.NameID, int(entry.Internal), countValue(entry.Count),
-                                 mailText(entry.Mail), entry.FormKey.isNull() ? QStringLiteral("") : entry.FormKey});
+                                 TimeText(entry.IssuedAt), entry.NameID, int(entry.Internal), CountValue(entry.Count),
+                                 MailText(entry.Mail), entry.FormKey.isNull() ? QStringLiteral("") : entry.FormKey});
         entry.Id = insert.lastInsertId().toLongLong();
         entry.PdfFile = pdfFileName(entry);
         exec(db, QStringLiteral("UPDATE \"forms\" SET \"pdf_file\" = ? WHERE \"id\" = ?"), {entry.PdfFile, entry.Id});
@@ -377,11 +299,31 @@ void THistoryStore::Add(THistoryEntry &entry, const QByteArray &pdf)
 
 QList<THistoryEntry> THistoryStore::Entries() const
 {
+    QList<THistoryEntry> entries;
+    ReadEntries([&entries](const THistoryEntry &entry) { entries << entry; });
+    return entries;
+}
+
+void THistoryStore::ReadEntries(const std::function<void(const THistoryEntry &)> &each) const
+{
     QSqlQuery query = exec(QSqlDatabase::database(connection_, false),
                            QStringLiteral("SELECT ") + Columns + QStringLiteral(" FROM \"forms\" ORDER BY \"issued_at\" DESC, \"id\" DESC"));
-    QList<THistoryEntry> entries;
     while (query.next())
-        entries << entryFrom(query);
+        each(EntryFrom(query));
+}
+
+QList<THistoryEntry> THistoryStore::Page(const THistoryListing &listing, const std::optional<THistoryCursor> &after,
+                                         int limit, THistoryCursor *last) const
+{
+    QVariantList values;
+    const QString sql = Query::PageSql(listing, after, limit, values);
+    QSqlQuery query = exec(QSqlDatabase::database(connection_, false), sql, values);
+    QList<THistoryEntry> entries;
+    while (query.next()) {
+        entries << EntryFrom(query);
+        if (last)
+            *last = THistoryCursor{query.value(12).toString(), query.value(11).toString(), entries.last().Id};
+    }
     return entries;
 }
 
@@ -393,20 +335,20 @@ std::optional<THistoryEntry> THistoryStore::FindByStem(const QString &stem) cons
                            {stem});
     if (!query.next())
         return std::nullopt;
-    return entryFrom(query);
+    return EntryFrom(query);
 }
 
 void THistoryStore::SetMailState(qint64 id, TMailState state)
 {
     exec(QSqlDatabase::database(connection_, false), QStringLiteral("UPDATE \"forms\" SET \"mail_state\" = ? WHERE \"id\" = ?"),
-         {mailText(state), id});
+         {MailText(state), id});
 }
 
 void THistoryStore::SetState(qint64 id, TCountState count, TMailState mail)
 {
     exec(QSqlDatabase::database(connection_, false),
          QStringLiteral("UPDATE \"forms\" SET \"counted\" = ?, \"mail_state\" = ? WHERE \"id\" = ?"),
-         {countValue(count), mailText(mail), id});
+         {CountValue(count), MailText(mail), id});
 }
 
 int THistoryStore::RemoveIssuedBefore(const QDateTime &cutoff, QStringList *skipped)
@@ -414,7 +356,7 @@ int THistoryStore::RemoveIssuedBefore(const QDateTime &cutoff, QStringList *skip
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QList<QPair<QString, QString>> files; // stem, PDF
     QSqlQuery old = exec(db, QStringLiteral("SELECT \"file_stem\", \"pdf_file\" FROM \"forms\" WHERE \"issued_at\" < ?"),
-                         {timeText(cutoff)});
+                         {TimeText(cutoff)});
     while (old.next())
         files.append({old.value(0).toString(), old.value(1).toString()});
     old.finish();
@@ -423,7 +365,7 @@ int THistoryStore::RemoveIssuedBefore(const QDateTime &cutoff, QStringList *skip
     if (!db.transaction())
         fail(QStringLiteral("The submission history cannot be written"), db.lastError());
     try {
-        exec(db, QStringLiteral("DELETE FROM \"forms\" WHERE \"issued_at\" < ?"), {timeText(cutoff)});
+        exec(db, QStringLiteral("DELETE FROM \"forms\" WHERE \"issued_at\" < ?"), {TimeText(cutoff)});
     } catch (...) {
         db.rollback();
         throw;

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "thistoryentry.h"
+#include "thistorylisting.h"
 #include "tformsfolder.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -49,6 +51,12 @@ public:
     void Add(THistoryEntry &entry, const QByteArray &pdf);
     // Newest first.
     QList<THistoryEntry> Entries() const;
+    // Each entry newest first, as it is read.
+    void ReadEntries(const std::function<void(const THistoryEntry &)> &each) const;
+    // Up to `limit` entries of the listing that follow `after` (from the
+    // first without one); `last` gets where the page ended.
+    QList<THistoryEntry> Page(const THistoryListing &listing, const std::optional<THistoryCursor> &after, int limit,
+                              THistoryCursor *last = nullptr) const;
     // The newest entry of that form file stem.
     std::optional<THistoryEntry> FindByStem(const QString &stem) const;
     // Throw THistoryError when the record cannot be written.
@@ -57,6 +65,9 @@ public:
     // The kept PDF; throws THistoryError when the record names anything but
     // a regular file inside the forms folder (reached without a link).
     QString PdfPath(const THistoryEntry &entry) const;
+    // The same for many entries in a row, with the forms folder opened once.
+    TFormsFolder::TOpened OpenForms() const { return forms_.Open(); }
+    QString PdfPath(const THistoryEntry &entry, const TFormsFolder::TOpened &forms) const;
     // Removes the entries issued before `cutoff`, records and PDFs; returns
     // how many. A record whose PDF lies outside the forms folder goes, the
     // file it names stays; `skipped` gets a line for each.

@@ -2,7 +2,6 @@
 
 #include "messages.h"
 #include "thistoryactions.h"
-#include "thistoryfiltermodel.h"
 #include "thistorylistmodel.h"
 #include "thistoryresend.h"
 #include "thistorypreview.h"
@@ -14,6 +13,7 @@
 
 #include <QHeaderView>
 #include <QScreen>
+#include <utility>
 
 namespace Quorvel::History {
 
@@ -28,12 +28,11 @@ void showError(const std::exception &e)
 
 THistoryWindow::THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget *parent)
     : QDialog(parent), ui_(std::make_unique<Ui::THistoryWindow>()), store_(store), settings_(settings),
-      model_(new THistoryListModel(this)), filter_(new THistoryFilterModel(this))
+      model_(new THistoryListModel(store, this))
 {
     ui_->setupUi(this);
-    filter_->setSourceModel(model_);
-    filter_->setSortRole(THistoryListModel::SortRole);
-    ui_->tvForms->setModel(filter_);
+    model_->SetErrorHandler(showError);
+    ui_->tvForms->setModel(model_);
     ui_->tvForms->horizontalHeader()->setStretchLastSection(true);
     ui_->tvForms->verticalHeader()->hide();
 
@@ -42,12 +41,12 @@ THistoryWindow::THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget
     ui_->seMaxAge->setValue(kept.MaxAgeDays);
 
     connect(ui_->edFilter, &QLineEdit::textChanged, this,
-            [this](const QString &text) { keepSelection([&] { filter_->SetText(text); }); });
+            [this](const QString &text) { changeListing([&](THistoryListing &listing) { listing.Text = text.trimmed(); }); });
     connect(ui_->cbKind, &QComboBox::currentIndexChanged, this, [this](int index) {
-        keepSelection([&] { filter_->SetKind(index == 0 ? QString() : ui_->cbKind->currentText()); });
+        changeListing([&](THistoryListing &listing) { listing.Kind = index == 0 ? QString() : ui_->cbKind->currentText(); });
     });
     connect(ui_->cbMail, &QComboBox::currentIndexChanged, this, [this](int index) {
-        keepSelection([&] { filter_->SetMail(index == 0 ? QString() : ui_->cbMail->currentText()); });
+        changeListing([&](THistoryListing &listing) { listing.Mail = index == 0 ? QString() : ui_->cbMail->currentText(); });
     });
     connect(ui_->tvForms, &QTableView::activated, this, &THistoryWindow::OpenSelected);
     connect(ui_->btnOpen, &QPushButton::clicked, this, &THistoryWindow::OpenSelected);
@@ -57,11 +56,14 @@ THistoryWindow::THistoryWindow(THistoryStore &store, TIniFile &settings, QWidget
     connect(ui_->btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui_->cbKeep, &QCheckBox::toggled, this, &THistoryWindow::saveSettings);
     connect(ui_->seMaxAge, &QSpinBox::valueChanged, this, &THistoryWindow::saveSettings);
-    connect(filter_, &QAbstractItemModel::layoutChanged, this, &THistoryWindow::updateButtons);
-    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &THistoryWindow::updateButtons);
+    // A new filter, a new order and a reload read the list anew; the selected
+    // form stays selected while the list holds it.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keptSelection_ = Selected(); });
+    connect(model_, &QAbstractItemModel::modelReset, this, &THistoryWindow::selectAgain);
+    connect(ui_->tvForms->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &THistoryWindow::updateButtons);
 
+    ui_->tvForms->sortByColumn(THistoryListModel::IssuedColumn, Qt::DescendingOrder);
     Reload();
-    ui_->tvForms->sortByColumn(THistoryFilterModel::IssuedColumn, Qt::DescendingOrder);
     ui_->tvForms->setFocus();
     fitToScreen();
 }
@@ -78,22 +80,11 @@ void THistoryWindow::SetResender(Resender resender, const QString &unavailable)
 
 void THistoryWindow::Reload()
 {
-    const std::optional<THistoryEntry> selected = Selected();
-    QList<THistoryEntry> entries;
-    try {
-        entries = store_.Entries();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
-    model_->SetEntries(std::move(entries));
+    const bool selected = Selected().has_value();
+    model_->Reload();
     ui_->tvForms->resizeColumnsToContents();
-    connect(ui_->tvForms->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &THistoryWindow::updateButtons, Qt::UniqueConnection);
-    for (int row = 0; row < filter_->rowCount(); ++row)
-        if (!selected || filter_->index(row, 0).data(THistoryListModel::IdRole).toLongLong() == selected->Id) {
-            ui_->tvForms->selectRow(row);
-            break;
-        }
+    if (!selected && model_->rowCount() > 0)
+        ui_->tvForms->selectRow(0);
     updateButtons();
 }
 
@@ -102,20 +93,25 @@ std::optional<THistoryEntry> THistoryWindow::Selected() const
     const QModelIndex current = ui_->tvForms->currentIndex();
     if (!current.isValid())
         return std::nullopt;
-    return model_->Entry(filter_->mapToSource(current).row());
+    return model_->Entry(current.row());
 }
 
-// The filter shows a new list; the selected form stays selected while it is
-// in it.
-void THistoryWindow::keepSelection(const std::function<void()> &changeFilter)
+void THistoryWindow::changeListing(const std::function<void(THistoryListing &)> &change)
 {
-    const QModelIndex current = ui_->tvForms->currentIndex();
-    const int sourceRow = current.isValid() ? filter_->mapToSource(current).row() : -1;
-    changeFilter();
-    if (sourceRow >= 0) {
-        const QModelIndex again = filter_->mapFromSource(model_->index(sourceRow, 0));
-        if (again.isValid())
-            ui_->tvForms->selectRow(again.row());
+    THistoryListing listing = model_->Listing();
+    change(listing);
+    model_->SetListing(listing);
+}
+
+// The list is read up to the form that was selected, when the new listing
+// holds it.
+void THistoryWindow::selectAgain()
+{
+    const std::optional<THistoryEntry> kept = std::exchange(keptSelection_, std::nullopt);
+    if (kept && model_->Listing().Matches(*kept)) {
+        const int row = model_->FetchUntil(kept->Id);
+        if (row >= 0)
+            ui_->tvForms->selectRow(row);
     }
     updateButtons();
 }

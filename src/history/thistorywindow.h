@@ -1,6 +1,7 @@
 #pragma once
 
 #include "thistoryentry.h"
+#include "thistorylisting.h"
 #include "thistoryresend.h"
 
 #include <QDialog>
@@ -19,7 +20,6 @@ class TIniFile;
 
 namespace Quorvel::History {
 
-class THistoryFilterModel;
 class THistoryListModel;
 class THistoryStore;
 
@@ -48,7 +48,8 @@ public:
     void ResendSelected();
 
 private:
-    void keepSelection(const std::function<void()> &changeFilter);
+    void changeListing(const std::function<void(THistoryListing &)> &change);
+    void selectAgain();
     void updateButtons();
     void saveSettings();
     void fitToScreen();
@@ -59,7 +60,7 @@ private:
     Resender resender_;
     QString mailUnavailable_;
     THistoryListModel *model_;
-    THistoryFilterModel *filter_;
+    std::optional<THistoryEntry> keptSelection_; // while the list is read anew
 };
 
 } // namespace Quorvel::History

@@ -4,6 +4,7 @@
 #include "messagerecorder.h"
 #include "modaldialog.h"
 #include "thistoryactions.h"
+#include "thistorylistmodel.h"
 #include "thistorypreview.h"
 #include "thistorysettings.h"
 #include "thistorystore.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -89,6 +91,24 @@ class TestHistoryWindow : public QObject
         return texts;
     }
 
+    // Three forms more, so that a page of two leaves forms for later pages.
+    THistoryListModel *pagedByTwo(THistoryWindow &window)
+    {
+        auto *model = dynamic_cast<THistoryListModel *>(Child<QTableView>(&window, "tvForms")->model());
+        if (model) {
+            model->SetPageSize(2);
+            model->SetListing(model->Listing());
+        }
+        return model;
+    }
+
+    void addThreeMore()
+    {
+        add(TFormKind::MS, QStringLiteral("ABR-4"), 10, true, TMailState::Sent);
+        add(TFormKind::CHN, QStringLiteral("ABR-5"), 5, true, TMailState::Sent);
+        add(TFormKind::MS, QStringLiteral("abr-6"), 1, true, TMailState::Sent);
+    }
+
     static void select(QTableView *list, const QString &sample)
     {
         const int row = column(list, 1).indexOf(sample);
@@ -137,6 +157,49 @@ private slots:
         Child<QComboBox>(&window, "cbKind")->setCurrentIndex(0);
         Child<QComboBox>(&window, "cbMail")->setCurrentText(QStringLiteral("not sent"));
         QCOMPARE(column(list, 1), QStringList{"ABR-2"});
+    }
+
+    // The list shows its first page; the rest is read as it scrolls to its end.
+    void laterPagesAppearOnScrolling()
+    {
+        addThreeMore();
+        THistoryWindow window(*store_, *settings_);
+        THistoryListModel *model = pagedByTwo(window);
+        QVERIFY(model);
+        auto *list = Child<QTableView>(&window, "tvForms");
+        QCOMPARE(column(list, 1), (QStringList{"XYZ-3", "abr-6"}));
+        list->setFixedHeight(list->horizontalHeader()->sizeHint().height() + 3 * list->verticalHeader()->defaultSectionSize());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(model->rowCount() < 6);
+        QTRY_VERIFY_WITH_TIMEOUT((list->scrollToBottom(), model->rowCount() == 6), 5000);
+        QCOMPARE(column(list, 1), (QStringList{"XYZ-3", "abr-6", "ABR-2", "ABR-5", "ABR-4", "ABR-1"}));
+    }
+
+    // Find looks through the whole history, and the selected form stays
+    // selected, read up to where it is, when a filter or an order puts it
+    // beyond the first page.
+    void findAndSelectionReachBeyondTheFirstPage()
+    {
+        addThreeMore();
+        THistoryWindow window(*store_, *settings_);
+        QVERIFY(pagedByTwo(window));
+        auto *list = Child<QTableView>(&window, "tvForms");
+        auto *find = Child<QLineEdit>(&window, "edFilter");
+        find->setText(QStringLiteral("abr-1"));
+        QCOMPARE(column(list, 1), QStringList{"ABR-1"});
+        select(list, QStringLiteral("ABR-1"));
+        find->setText(QStringLiteral("_abr")); // the form file, not the user
+        QCOMPARE(column(list, 1), (QStringList{"abr-6", "ABR-2", "ABR-5", "ABR-4", "ABR-1"}));
+        QCOMPARE(list->currentIndex().row(), 4);
+        QCOMPARE(window.Selected()->SampleName, QStringLiteral("ABR-1"));
+        list->sortByColumn(1, Qt::AscendingOrder);
+        QCOMPARE(column(list, 1), (QStringList{"ABR-1", "ABR-2"}));
+        QCOMPARE(window.Selected()->SampleName, QStringLiteral("ABR-1"));
+        list->sortByColumn(1, Qt::DescendingOrder);
+        QCOMPARE(column(list, 1), (QStringList{"abr-6", "ABR-5", "ABR-4", "ABR-2", "ABR-1"}));
+        QCOMPARE(window.Selected()->SampleName, QStringLiteral("ABR-1"));
+        QVERIFY(Child<QPushButton>(&window, "btnOpen")->isEnabled());
     }
 
     void enterOpensPreviewAndExportCopiesTheKeptPdf()
