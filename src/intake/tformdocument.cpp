@@ -26,7 +26,7 @@ std::unique_ptr<QImageReader> imageReader(QBuffer &buffer)
 
 } // namespace
 
-TFormDocument::TFormDocument(const QString &path)
+TFormDocument::TFormDocument(const QString &path) : path_(path)
 {
     QString error;
     if (!WholeFile::Read(path, MaxFileBytes, &bytes_, &error))
@@ -52,13 +52,13 @@ TFormDocument::TFormDocument(const QString &path)
 
 TFormDocument::~TFormDocument() = default;
 
-QImage TFormDocument::PageImage(int index) const
+QImage TFormDocument::PageImage(int index, double pdfDpi) const
 {
     if (index < 0 || index >= pageCount_)
         return QImage();
     if (pdf_) {
         const std::unique_ptr<Poppler::Page> page(pdf_->page(index));
-        return page ? page->renderToImage(PdfDpi, PdfDpi) : QImage();
+        return page ? page->renderToImage(pdfDpi, pdfDpi) : QImage();
     }
     QByteArray bytes = bytes_;
     QBuffer buffer(&bytes);

@@ -23,19 +23,27 @@ std::optional<TIntakeRecord> TFormIntake::recordOf(const TReadCodes &codes, cons
     return TRecordAssembler(pages_).Assemble(codes, pdfSubject);
 }
 
+std::optional<TIntakeRecord> TFormIntake::readPage(const TFormDocument &document, int index, double pdfDpi) const
+{
+    const QImage image = document.PageImage(index, pdfDpi);
+    if (image.isNull())
+        throw TIntakeError(QStringLiteral("%1: page %2 cannot be read").arg(document.Path()).arg(index + 1).toStdString());
+    // Only a page without codes needs its text, which takes Poppler some
+    // ten milliseconds a page to extract.
+    return recordOf(TCodeScanner::Scan(image), document.Subject(), [&] { return document.PageText(index); });
+}
+
 TIntakeResult TFormIntake::ReadFile(const QString &path) const
 {
     const TFormDocument document(path);
-    const QString subject = document.Subject();
     TIntakeResult result;
     for (int index = 0; index < document.PageCount(); ++index) {
-        const QImage image = document.PageImage(index);
-        if (image.isNull())
-            throw TIntakeError(QStringLiteral("%1: page %2 cannot be read").arg(path).arg(index + 1).toStdString());
-        // Only a page without codes needs its text, which takes Poppler some
-        // ten milliseconds a page to extract.
-        std::optional<TIntakeRecord> record =
-            recordOf(TCodeScanner::Scan(image), subject, [&] { return document.PageText(index); });
+        // A PDF page is a clean drawing: its codes read at a coarse resolution,
+        // in half the time. Only a page that gives no record without
+        // problems there is drawn again, finer.
+        std::optional<TIntakeRecord> record = readPage(document, index, TFormDocument::QuickPdfDpi);
+        if (document.IsPdf() && (!record || !record->Problems.isEmpty()))
+            record = readPage(document, index, TFormDocument::PdfDpi);
         if (!record) {
             result.PagesWithoutRecord << index + 1;
             continue;

@@ -11,6 +11,8 @@
 
 namespace Quorvel::Intake {
 
+class TFormDocument;
+
 // What the pages of one file gave.
 struct TIntakeResult {
     QList<TIntakeRecord> Records;
@@ -31,6 +33,7 @@ public:
                                           const QString &pdfText = QString()) const;
 
 private:
+    std::optional<TIntakeRecord> readPage(const TFormDocument &document, int index, double pdfDpi) const;
     std::optional<TIntakeRecord> recordOf(const TReadCodes &codes, const QString &pdfSubject,
                                           const std::function<QString()> &pdfText) const;
 
