@@ -152,7 +152,8 @@ void TfrmSpecFormMain::showEvent(QShowEvent *event)
         resize(WidgetPlacement::FittedToScreen(*this, geometry()).size());
         if (startup_)
             startup_();
-        WidgetPlacement::GrowToContent(*this, *ui->ScrollBox); // the lists are filled now
+        // The lists are filled now.
+        WidgetPlacement::GrowToContent(*this, *ui->ScrollBox, [this](bool wide) { msTab_->SetWide(wide); });
         inUse_ = true;
     }
 }

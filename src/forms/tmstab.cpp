@@ -150,6 +150,24 @@ void TMSTab::connectHandlers()
     connect(ui->btnMS, &QPushButton::clicked, this, &TMSTab::btnMSClick);
 }
 
+void TMSTab::SetWide(bool wide)
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{ui->gb_Sample, ui->gb_analytical, ui->gb_Scheme, ui->btnMS})
+        ui->layoutTab->removeWidget(widget);
+    ui->layoutTab->addWidget(ui->gb_Sample, 0, 0, 1, wide ? 2 : 1);
+    ui->layoutTab->addWidget(ui->gb_analytical, 1, 0, wide ? 2 : 1, 1);
+    ui->layoutTab->addWidget(ui->gb_Scheme, wide ? 1 : 2, wide ? 1 : 0, Qt::AlignTop);
+    ui->layoutTab->addWidget(ui->btnMS, wide ? 2 : 3, wide ? 1 : 0, Qt::AlignBottom);
+    ui->layoutTab->setColumnStretch(0, 1);
+    // The window measures its content right after the change: the layouts
+    // above learn of it now, not on the next pass of the event loop.
+    for (QWidget *widget = this; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (widget->layout())
+            widget->layout()->activate();
+        widget->updateGeometry();
+    }
+}
+
 void TMSTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
 {
     tox_->SetItems(lists.Toxicity);

@@ -47,6 +47,9 @@ public:
     void SetRequestDialogs(TfrmPublicationRequest *publication, TfrmStructInfo *structInfo, TfrmGCPrep *gcPrep);
     // The department's sample-preparation web page for the instructions link.
     void SetPreparationPage(const QString &url);
+    // Wide: the request and the reaction scheme side by side below the
+    // sample data, else one below the other.
+    void SetWide(bool wide);
 
     // The tab's input as a submission, and its form-data record.
     Quorvel::Issuing::TSubmission Submission() const;

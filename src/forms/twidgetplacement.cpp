@@ -24,6 +24,24 @@ QSize desktopSize(const QWidget &window)
     return screen ? screen->size() : QSize();
 }
 
+// The window's size for the content of `area` without scrolling.
+QSize neededSize(const QWidget &window, const QScrollArea &area)
+{
+    const QSize content = area.widget()->minimumSizeHint();
+    // Menu bar and frames around the area; a scroll bar in case the screen is too small.
+    const QSize around = window.size() - area.viewport()->size();
+    return content + around + QSize(area.verticalScrollBar()->sizeHint().width(), 0);
+}
+
+bool fitsOnScreen(const QWidget &window, int length, Qt::Orientation along)
+{
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return true;
+    const QRect room = screen->availableGeometry() - Quorvel::ScreenFit::FrameMargins(window);
+    return length <= (along == Qt::Horizontal ? room.width() : room.height());
+}
+
 } // namespace
 
 QRect FittedToScreen(const QWidget &window, const QRect &wanted)
@@ -31,13 +49,14 @@ QRect FittedToScreen(const QWidget &window, const QRect &wanted)
     return Quorvel::ScreenFit::FittedToScreen(window, wanted);
 }
 
-void GrowToContent(QWidget &window, const QScrollArea &area)
+void GrowToContent(QWidget &window, const QScrollArea &area, const std::function<void(bool)> &setWide)
 {
-    const QSize content = area.widget()->minimumSizeHint();
-    // Menu bar and frames around the area; a scroll bar in case the screen is too small.
-    const QSize around = window.size() - area.viewport()->size();
-    const QSize needed = content + around + QSize(area.verticalScrollBar()->sizeHint().width(), 0);
-    const QRect wanted(window.geometry().topLeft(), window.size().expandedTo(needed));
+    if (setWide && !fitsOnScreen(window, neededSize(window, area).height(), Qt::Vertical)) {
+        setWide(true);
+        if (!fitsOnScreen(window, neededSize(window, area).width(), Qt::Horizontal))
+            setWide(false);
+    }
+    const QRect wanted(window.geometry().topLeft(), window.size().expandedTo(neededSize(window, area)));
     if (wanted.size() != window.size())
         window.setGeometry(FittedToScreen(window, wanted));
 }

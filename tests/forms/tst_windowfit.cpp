@@ -1,8 +1,10 @@
-// The main window on a laptop screen of 1366 by 768 pixels with window frames
-// (the offscreen platform configured by screen-1366x768.json): it fits the
-// screen and scrolls, a stored placement from a larger screen is brought onto
-// this one, and its dialogs open centred on it. The geometry rule itself is
-// checked as a table.
+// The main window on a laptop screen of 1366 by 768 pixels and on a desktop
+// screen of 1920 by 1080, with window frames (the offscreen platform
+// configured by screen-1366x768.json or screen-1920x1080.json): it uses the
+// screen's width so that the MS tab is shown whole, or nearly so on the
+// laptop, a stored placement from a larger screen is brought onto this one,
+// and its dialogs open centred on it. The geometry rule itself is checked as
+// a table.
 #include "fakedatabase.h"
 #include "mainwindowfixture.h"
 #include "messages.h"
@@ -58,7 +60,8 @@ private slots:
         qunsetenv("QUORVEL_SITE_CONFIG");
         Quorvel::SiteConfig::Reload();
         Quorvel::Messages::SetHandler([](const Quorvel::MessageRequest &) { return Quorvel::MessageAnswer::Ok; });
-        QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        QVERIFY(screen == QSize(1366, 768) || screen == QSize(1920, 1080));
     }
 
     void fitRule_data()
@@ -124,13 +127,19 @@ private slots:
         QVERIFY2(frame.width() <= available().width() && frame.height() <= available().height(), qPrintable(where));
         if (!stored.isNull())
             QVERIFY2(available().contains(frame), qPrintable(where));
-        // As wide as the content needs, no wider than the screen; what no
-        // longer fits in height is reached by scrolling.
+        // As wide as the content needs, no wider than the screen: the MS tab
+        // shown whole on the desktop screen, at least 80 % of it on the laptop.
         auto *scroll = main.findChild<QScrollArea *>(QStringLiteral("ScrollBox"));
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), 0);
         QVERIFY(main.width() >= 673);
-        QVERIFY(main.height() < 936);
-        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const QWidget *msTab = main.PageControl()->widget(0);
+        const double shown = double(scroll->viewport()->height()) / msTab->height();
+        const QString share = QStringLiteral("%1 of %2 px of the MS tab shown").arg(scroll->viewport()->height()).arg(msTab->height());
+        qInfo("%s", qPrintable(share));
+        if (available().height() >= 1000)
+            QVERIFY2(scroll->verticalScrollBar()->maximum() == 0, qPrintable(share));
+        else
+            QVERIFY2(shown >= 0.8, qPrintable(share));
         // No list needs to scroll sideways, on any tab: each shows its longest caption.
         QTabWidget *tabs = main.PageControl();
         for (int tab = 0; tab < tabs->count(); ++tab) {
