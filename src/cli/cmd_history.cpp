@@ -8,10 +8,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -34,55 +34,106 @@ int usageError(const char *what)
 }
 
 // The kept PDF, or nothing with a line on stderr when its record names something outside the history.
-QString checkedPdf(const THistoryEntry &entry, const THistoryStore &store)
+QString checkedPdf(const THistoryEntry &entry, const THistoryStore &store, const Quorvel::History::TFormsFolder::TOpened &forms)
 {
     try {
-        return store.PdfPath(entry);
+        return store.PdfPath(entry, forms);
     } catch (const THistoryError &e) {
         std::fprintf(stderr, "quorvel-cli history: %s\n", e.what());
         return QString();
     }
 }
 
-QJsonValue countJson(TCountState count)
+// A JSON string as QJsonDocument writes it: printable ASCII as it is, any
+// other text through Qt's own writer.
+void appendJsonString(QByteArray &out, const QString &text)
 {
-    return count == TCountState::Unknown ? QJsonValue() : QJsonValue(count == TCountState::Counted);
+    bool plain = true;
+    for (const QChar c : text)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x80 && c != u'"' && c != u'\\';
+    if (plain) {
+        out += '"';
+        out += text.toLatin1();
+        out += '"';
+        return;
+    }
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    out += QByteArrayView(array).sliced(1, array.size() - 2);
 }
 
-QJsonObject toJson(const THistoryEntry &entry, const THistoryStore &store)
+// One member of an object inside the list, indented as QJsonDocument::Indented does.
+template <typename Value>
+void appendMember(QByteArray &out, const char *key, const Value &value, bool last = false)
 {
-    const QString pdf = checkedPdf(entry, store);
-    return {
-        {QStringLiteral("kind"), Quorvel::Issuing::FormKindName(entry.Kind)},
-        {QStringLiteral("sampleName"), entry.SampleName},
-        {QStringLiteral("fileStem"), entry.FileStem},
-        {QStringLiteral("issuedAt"), entry.IssuedAt.toUTC().toString(Qt::ISODate)},
-        {QStringLiteral("nameId"), entry.NameID},
-        {QStringLiteral("internal"), entry.Internal},
-        {QStringLiteral("counted"), countJson(entry.Count)},
-        {QStringLiteral("count"), CountStateText(entry.Count)},
-        {QStringLiteral("mail"), MailStateText(entry.Mail)},
-        {QStringLiteral("pdf"), pdf.isEmpty() ? QJsonValue() : QJsonValue(pdf)},
-        {QStringLiteral("formKey"), entry.FormKey},
-    };
+    out += "        \"";
+    out += key;
+    out += "\": ";
+    if constexpr (std::is_same_v<Value, bool>)
+        out += value ? "true" : "false";
+    else if constexpr (std::is_same_v<Value, std::nullptr_t>)
+        out += "null";
+    else
+        appendJsonString(out, value);
+    out += last ? "\n" : ",\n";
+}
+
+// The members in the order QJsonObject keeps them (sorted by key).
+void appendJson(QByteArray &out, const THistoryEntry &entry, const QString &pdf)
+{
+    out += "    {\n";
+    appendMember(out, "count", CountStateText(entry.Count));
+    if (entry.Count == TCountState::Unknown)
+        appendMember(out, "counted", nullptr);
+    else
+        appendMember(out, "counted", entry.Count == TCountState::Counted);
+    appendMember(out, "fileStem", entry.FileStem);
+    appendMember(out, "formKey", entry.FormKey);
+    appendMember(out, "internal", entry.Internal);
+    appendMember(out, "issuedAt", entry.IssuedAt.toUTC().toString(Qt::ISODate));
+    appendMember(out, "kind", Quorvel::Issuing::FormKindName(entry.Kind));
+    appendMember(out, "mail", MailStateText(entry.Mail));
+    appendMember(out, "nameId", entry.NameID);
+    if (pdf.isEmpty())
+        appendMember(out, "pdf", nullptr);
+    else
+        appendMember(out, "pdf", pdf);
+    appendMember(out, "sampleName", entry.SampleName, true);
+    out += "    }";
+}
+
+// Written as the records are read, in the bytes QJsonDocument::Indented would give for the whole list.
+void listJson(const THistoryStore &store)
+{
+    const auto forms = store.OpenForms(true);
+    QByteArray out = "[\n";
+    bool first = true;
+    store.ReadEntries([&](const THistoryEntry &entry) {
+        if (!first)
+            out += ",\n";
+        first = false;
+        appendJson(out, entry, checkedPdf(entry, store, forms));
+        if (out.size() > 60000) {
+            std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            out.clear();
+        }
+    });
+    out += first ? "]\n" : "\n]\n";
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
 }
 
 int list(const THistoryStore &store, bool json)
 {
-    const QList<THistoryEntry> entries = store.Entries();
-    QTextStream out(stdout);
     if (json) {
-        QJsonArray array;
-        for (const THistoryEntry &entry : entries)
-            array.append(toJson(entry, store));
-        out << QJsonDocument(array).toJson(QJsonDocument::Indented);
+        listJson(store);
         return 0;
     }
+    QTextStream out(stdout);
     out << "Issued\tKind\tSample name\tForm file\tUser\tCounted\tMail\n";
-    for (const THistoryEntry &entry : entries)
+    store.ReadEntries([&out](const THistoryEntry &entry) {
         out << entry.IssuedAt.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) << '\t'
             << Quorvel::Issuing::FormKindName(entry.Kind) << '\t' << entry.SampleName << '\t' << entry.FileStem << '\t'
             << entry.NameID << '\t' << CountStateText(entry.Count) << '\t' << MailStateText(entry.Mail) << '\n';
+    });
     return 0;
 }
 

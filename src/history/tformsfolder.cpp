@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,10 +87,27 @@ QString TFormsFolder::CheckFile(const QString &pdfFile) const
     return Open().CheckFile(pdfFile);
 }
 
-TFormsFolder::TOpened::TOpened(const QString &path) : fd_(openFolder(AT_FDCWD, QFile::encodeName(path)))
+TFormsFolder::TOpened::TOpened(const QString &path, bool listFolders)
+    : fd_(openFolder(AT_FDCWD, QFile::encodeName(path)))
 {
-    if (fd_ < 0)
+    if (fd_ < 0) {
         error_ = errno;
+        return;
+    }
+    if (!listFolders)
+        return;
+    const int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!entries) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(entries))
+        if (entry->d_type == DT_DIR)
+            folders_.insert(QByteArray(entry->d_name));
+    ::closedir(entries);
+    listed_ = true;
 }
 
 TFormsFolder::TOpened::~TOpened()
@@ -98,7 +116,8 @@ TFormsFolder::TOpened::~TOpened()
         ::close(fd_);
 }
 
-TFormsFolder::TOpened::TOpened(TOpened &&other) noexcept : fd_(other.fd_), error_(other.error_)
+TFormsFolder::TOpened::TOpened(TOpened &&other) noexcept
+    : fd_(other.fd_), error_(other.error_), listed_(other.listed_), folders_(std::move(other.folders_))
 {
     other.fd_ = -1;
 }
@@ -110,17 +129,45 @@ QString TFormsFolder::TOpened::CheckFile(const QString &pdfFile) const
         return QStringLiteral("it names no file inside the forms folder");
     if (fd_ < 0)
         return openProblem(error_);
+    return listed_ ? checkInListedFolder(folderName, fileName) : checkInFolder(folderName, fileName);
+}
+
+namespace {
+
+QString fileProblem(const struct stat &status)
+{
+    if (!S_ISREG(status.st_mode))
+        return QStringLiteral("it is a symbolic link or no regular file");
+    if (status.st_nlink != 1)
+        return QStringLiteral("the file has other names outside the history");
+    return QString();
+}
+
+} // namespace
+
+QString TFormsFolder::TOpened::checkInFolder(const QString &folderName, const QString &fileName) const
+{
     Descriptor folder(openFolder(fd_, QFile::encodeName(folderName)));
     if (!folder.Valid())
         return openProblem(errno);
     struct stat status {};
     if (::fstatat(folder.Get(), QFile::encodeName(fileName).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? QString() : systemError(errno); // a missing PDF leads nowhere; reading it fails plainly
-    if (!S_ISREG(status.st_mode))
-        return QStringLiteral("it is a symbolic link or no regular file");
-    if (status.st_nlink != 1)
-        return QStringLiteral("the file has other names outside the history");
-    return QString();
+    return fileProblem(status);
+}
+
+// A folder the listing showed as a folder is no link: the file is looked up
+// through it by name (a link put in its place since is as much a race as one
+// put there after any check). Any other name is checked step by step.
+QString TFormsFolder::TOpened::checkInListedFolder(const QString &folderName, const QString &fileName) const
+{
+    const QByteArray folder = QFile::encodeName(folderName);
+    if (!folders_.contains(folder))
+        return checkInFolder(folderName, fileName);
+    struct stat status {};
+    if (::fstatat(fd_, (folder + '/' + QFile::encodeName(fileName)).constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? checkInFolder(folderName, fileName) : systemError(errno);
+    return fileProblem(status);
 }
 
 QString TFormsFolder::Remove(const QString &pdfFile) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 
 namespace Quorvel::History {
@@ -17,7 +19,9 @@ public:
     class TOpened
     {
     public:
-        explicit TOpened(const QString &path);
+        // `listFolders`: the folder's own folders are listed at once, so that
+        // each check then needs one look-up instead of three.
+        explicit TOpened(const QString &path, bool listFolders = false);
         ~TOpened();
         TOpened(TOpened &&other) noexcept;
         TOpened(const TOpened &) = delete;
@@ -27,8 +31,13 @@ public:
         QString CheckFile(const QString &pdfFile) const;
 
     private:
+        QString checkInFolder(const QString &folderName, const QString &fileName) const;
+        QString checkInListedFolder(const QString &folderName, const QString &fileName) const;
+
         int fd_ = -1;
         int error_ = 0; // why the folder could not be opened
+        bool listed_ = false;
+        QSet<QByteArray> folders_; // the names of its folders (no links), when listed
     };
 
     explicit TFormsFolder(const QString &path) : path_(path) {}
@@ -42,7 +51,7 @@ public:
     // `pdfFile` is a regular file inside the folder with no other name, or
     // nothing at all in a folder of the forms folder.
     QString CheckFile(const QString &pdfFile) const;
-    TOpened Open() const { return TOpened(path_); }
+    TOpened Open(bool listFolders = false) const { return TOpened(path_, listFolders); }
     // Removes the PDF and its own folder when that is left empty. Nothing
     // there is fine; anything that is not a regular file is left alone.
     QString Remove(const QString &pdfFile) const;

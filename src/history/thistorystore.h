@@ -65,8 +65,9 @@ public:
     // The kept PDF; throws THistoryError when the record names anything but
     // a regular file inside the forms folder (reached without a link).
     QString PdfPath(const THistoryEntry &entry) const;
-    // The same for many entries in a row, with the forms folder opened once.
-    TFormsFolder::TOpened OpenForms() const { return forms_.Open(); }
+    // The same for many entries in a row, with the forms folder opened once
+    // (and its folders listed at once for a list of all entries).
+    TFormsFolder::TOpened OpenForms(bool listFolders = false) const { return forms_.Open(listFolders); }
     QString PdfPath(const THistoryEntry &entry, const TFormsFolder::TOpened &forms) const;
     // Removes the entries issued before `cutoff`, records and PDFs; returns
     // how many. A record whose PDF lies outside the forms folder goes, the

@@ -180,6 +180,42 @@ private slots:
             if (value.toObject().value(QStringLiteral("fileStem")).toString() == stem)
                 QVERIFY(value.toObject().value(QStringLiteral("pdf")).isNull());
     }
+
+    // The list is written as it is read, in the very bytes Qt's JSON writer
+    // gives for the whole list: escapes, letters beyond ASCII, null and order.
+    void jsonIsWrittenAsQtWritesIt()
+    {
+        {
+            THistoryStore store;
+            THistoryEntry odd = add(store, TFormKind::CHN, stemMS_ + QStringLiteral("-odd"), true,
+                                    fixture_.MakeForm(stemMS_ + QStringLiteral("-odd")));
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("odd"));
+            db.setDatabaseName(store.DatabaseFile());
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.prepare(QStringLiteral("UPDATE \"forms\" SET \"sample_name\" = ?, \"counted\" = 2 WHERE \"id\" = ?")));
+            query.addBindValue(QStringLiteral("Zümß \"1\" \\ \t\x01\x7f€ \U0001D11E"));
+            query.addBindValue(odd.Id);
+            QVERIFY(query.exec());
+            query.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("odd"));
+        const TestSupport::CliRun json = TestSupport::RunCli({QStringLiteral("history"), QStringLiteral("--json")});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonDocument read = QJsonDocument::fromJson(json.out);
+        QVERIFY(read.array().size() >= 3);
+        QCOMPARE(json.out, read.toJson(QJsonDocument::Indented));
+        const QJsonObject newest = read.array().first().toObject();
+        QCOMPARE(newest.value(QStringLiteral("sampleName")).toString(), QStringLiteral("Zümß \"1\" \\ \t\x01\x7f€ \U0001D11E"));
+        QVERIFY(newest.value(QStringLiteral("counted")).isNull());
+
+        const QByteArray data = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", fixture_.Folder.filePath(QStringLiteral("empty")).toLocal8Bit());
+        const TestSupport::CliRun empty = TestSupport::RunCli({QStringLiteral("history"), QStringLiteral("--json")});
+        qputenv("XDG_DATA_HOME", data);
+        QCOMPARE(empty.out, QByteArray("[\n]\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHistoryCli)
