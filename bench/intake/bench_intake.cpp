@@ -1,5 +1,7 @@
-// Reading an issued MS form back in-process: the mailed PDF (its page
-// rendered at 200 dpi) and a 300 dpi grayscale A4 scan. Beside them,
+// Reading an issued MS form back in-process: the mailed PDF and a 300 dpi
+// A4 scan, once as the 8-bit grayscale PNG a scanner in gray mode writes and
+// once as the RGB PNG that pdftoppm -gray writes (three equal channels, three
+// times the data to inflate). Beside them,
 // zxing-cpp's own command-line reader ZXingReader on the same page images,
 // as a process: once as it starts by default, once told the three formats
 // and kept from turning or scaling the page.
@@ -9,6 +11,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -33,7 +36,7 @@ void run(const QString &program, const QStringList &arguments)
 // The form and its page images, made once.
 struct TForm {
     QTemporaryDir Dir;
-    QString Pdf, Page200, Scan300;
+    QString Pdf, Page200, Scan300, Scan300Rgb;
 
     TForm()
     {
@@ -52,7 +55,10 @@ struct TForm {
                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), Pdf,
                                          Dir.filePath(QStringLiteral("scan300"))});
         Page200 = Dir.filePath(QStringLiteral("page200.png"));
-        Scan300 = Dir.filePath(QStringLiteral("scan300.png"));
+        Scan300Rgb = Dir.filePath(QStringLiteral("scan300.png"));
+        Scan300 = Dir.filePath(QStringLiteral("scan300-gray.png"));
+        if (!QImage(Scan300Rgb).convertToFormat(QImage::Format_Grayscale8).save(Scan300))
+            qFatal("the grayscale scan cannot be written");
     }
 };
 
@@ -100,19 +106,26 @@ const QStringList Restricted{QStringLiteral("-format"), QStringLiteral("Code128,
 
 void BM_MailedPdf(benchmark::State &state) { readInProcess(state, form().Pdf); }
 void BM_Scan300(benchmark::State &state) { readInProcess(state, form().Scan300); }
+void BM_Scan300Rgb(benchmark::State &state) { readInProcess(state, form().Scan300Rgb); }
 void BM_ZXingReaderDefault_Page200(benchmark::State &state) { readWithZXingReader(state, form().Page200, {}); }
 void BM_ZXingReaderDefault_Scan300(benchmark::State &state) { readWithZXingReader(state, form().Scan300, {}); }
 void BM_ZXingReaderRestricted_Page200(benchmark::State &state) { readWithZXingReader(state, form().Page200, Restricted); }
 void BM_ZXingReaderRestricted_Scan300(benchmark::State &state) { readWithZXingReader(state, form().Scan300, Restricted); }
+void BM_ZXingReaderRestricted_Scan300Rgb(benchmark::State &state)
+{
+    readWithZXingReader(state, form().Scan300Rgb, Restricted);
+}
 
 } // namespace
 
 BENCHMARK(BM_MailedPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Scan300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Scan300Rgb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ZXingReaderDefault_Page200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ZXingReaderDefault_Scan300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ZXingReaderRestricted_Page200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_ZXingReaderRestricted_Scan300)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ZXingReaderRestricted_Scan300Rgb)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 int main(int argc, char **argv)
 {

@@ -8,21 +8,58 @@ namespace Quorvel::Intake {
 
 namespace {
 
+// qGray's weights, (11 red + 16 green + 5 blue) / 32, in blocks of fixed
+// length that the compiler turns into vector instructions.
+void grayOfRow(const QRgb *__restrict from, uchar *__restrict to, int width)
+{
+    constexpr int Block = 16;
+    const auto gray = [](QRgb pixel) {
+        return uchar((((pixel >> 16) & 0xff) * 11 + ((pixel >> 8) & 0xff) * 16 + (pixel & 0xff) * 5) >> 5);
+    };
+    int x = 0;
+    for (; x + Block <= width; x += Block) {
+        const QRgb *f = from + x;
+        uchar *t = to + x;
+        for (int i = 0; i < Block; ++i)
+            t[i] = gray(f[i]);
+    }
+    for (; x < width; ++x)
+        to[x] = gray(from[x]);
+}
+
 QImage grayFromRgb32(const QImage &page)
 {
     QImage gray(page.size(), QImage::Format_Grayscale8);
-    const int width = page.width();
-    for (int y = 0; y < page.height(); ++y) {
-        const auto *from = reinterpret_cast<const QRgb *>(page.constScanLine(y));
-        uchar *to = gray.scanLine(y);
-        // qGray's weights, (11 red + 16 green + 5 blue) / 32, spelt out so that
-        // the compiler can vectorise the loop.
-        for (int x = 0; x < width; ++x) {
-            const unsigned pixel = from[x];
-            to[x] = uchar((((pixel >> 16) & 0xff) * 11 + ((pixel >> 8) & 0xff) * 16 + (pixel & 0xff) * 5) >> 5);
-        }
-    }
+    for (int y = 0; y < page.height(); ++y)
+        grayOfRow(reinterpret_cast<const QRgb *>(page.constScanLine(y)), gray.scanLine(y), page.width());
     return gray;
+}
+
+uchar medianOf(uchar a, uchar b, uchar c)
+{
+    const uchar low = a < b ? a : b;
+    const uchar high = a < b ? b : a;
+    const uchar middle = high < c ? high : c;
+    return low < middle ? middle : low;
+}
+
+// Each pixel of `to`: the median of the pixels above, here and below. In
+// blocks of fixed length, which the compiler turns into vector instructions.
+void medianOfRows(const uchar *__restrict above, const uchar *__restrict here, const uchar *__restrict below,
+                  uchar *__restrict to, int width)
+{
+    constexpr int Block = 32;
+    int x = 0;
+    for (; x + Block <= width; x += Block) {
+        const uchar *a = above + x;
+        const uchar *b = here + x;
+        const uchar *c = below + x;
+        uchar *m = to + x;
+        for (int i = 0; i < Block; ++i)
+            m[i] = medianOf(a[i], b[i], c[i]);
+    }
+    for (; x < width; ++x)
+        to[x] = medianOf(above[x], here[x], below[x]);
 }
 
 } // namespace
@@ -90,17 +127,9 @@ QImage TScanImage::DespeckledAlongColumns(const QImage &gray)
     QImage clean(gray.size(), QImage::Format_Grayscale8);
     std::copy_n(gray.constScanLine(0), width, clean.scanLine(0));
     std::copy_n(gray.constScanLine(height - 1), width, clean.scanLine(height - 1));
-    for (int y = 1; y < height - 1; ++y) {
-        const uchar *above = gray.constScanLine(y - 1);
-        const uchar *here = gray.constScanLine(y);
-        const uchar *below = gray.constScanLine(y + 1);
-        uchar *to = clean.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const uchar low = std::min(above[x], here[x]);
-            const uchar high = std::max(above[x], here[x]);
-            to[x] = std::max(low, std::min(high, below[x]));
-        }
-    }
+    for (int y = 1; y < height - 1; ++y)
+        medianOfRows(gray.constScanLine(y - 1), gray.constScanLine(y), gray.constScanLine(y + 1), clean.scanLine(y),
+                     width);
     return clean;
 }
 
