@@ -4,7 +4,10 @@
 // runs:
 //   - the start: opening the history and pruning it by age;
 //   - opening the history window until its list is shown;
-//   - one keystroke in Find until the list is filtered and shown;
+//   - one keystroke in Find until the list is filtered and shown, and a
+//     text that no form holds (every form read);
+//   - the database steps alone (THistoryStore::Page) beside sqlite3 running
+//     the like query (LIKE in place of the list's own matching);
 //   - `quorvel-cli history --json` as a process, beside `sqlite3 -json`
 //     selecting the same rows in the same order.
 // Prints a table with the ratio of each size to the smallest.
@@ -13,6 +16,7 @@
 //        bench_history --make N FOLDER   (a history of N forms in FOLDER/QuorvelMS/History)
 #include "benchtiming.h"
 #include "thistoryentry.h"
+#include "thistorylistmodel.h"
 #include "thistorystart.h"
 #include "thistorystore.h"
 #include "thistorywindow.h"
@@ -40,6 +44,7 @@ using namespace Quorvel::History;
 namespace {
 
 const QDateTime Now = QDateTime::currentDateTimeUtc();
+const QString NoMatch = QStringLiteral("no such form");
 
 // N forms over the last 700 days (the default limit keeps 730), newest last;
 // each with a small PDF in a folder of its own, as the store keeps them.
@@ -140,6 +145,11 @@ int main(int argc, char **argv)
     QList<Row> rows{{QStringLiteral("start: open and prune by age"), {}},
                     {QStringLiteral("history window until the list is shown"), {}},
                     {QStringLiteral("one keystroke in Find until filtered"), {}},
+                    {QStringLiteral("Find, a text no form holds (all read)"), {}},
+                    {QStringLiteral("database: first page"), {}},
+                    {QStringLiteral("  sqlite3 process: the same page"), {}},
+                    {QStringLiteral("database: Find, no form matches"), {}},
+                    {QStringLiteral("  sqlite3 process: LIKE over the same cells"), {}},
                     {QStringLiteral("quorvel-cli history --json"), {}},
                     {QStringLiteral("sqlite3 -json, same rows and order"), {}}};
     for (int size : sizes) {
@@ -147,7 +157,7 @@ int main(int argc, char **argv)
         makeHistory(root.path(), size);
         const QString folder = QDir(root.path()).filePath(QStringLiteral("QuorvelMS/History"));
         TIniFile settings(QDir(root.path()).filePath(QStringLiteral("Quorvel.ini")));
-        QList<double> start, window, key, cliMs, shellMs;
+        QList<double> start, window, key, none, page, pageShell, scan, scanShell, cliMs, shellMs;
         for (int run = 0; run < runs; ++run) {
             std::unique_ptr<THistoryStore> store;
             start << timedMs([&] { store = std::move(THistoryStart::Open(settings, folder, Now).Store); });
@@ -163,6 +173,14 @@ int main(int argc, char **argv)
                 find->insert(QStringLiteral("7"));
                 QCoreApplication::processEvents();
             });
+            none << timedMs([&] {
+                find->setText(NoMatch);
+                QCoreApplication::processEvents();
+            });
+            THistoryListing listing;
+            page << timedMs([&] { store->Page(listing, std::nullopt, THistoryListModel::DefaultPageSize); });
+            listing.Text = NoMatch;
+            scan << timedMs([&] { store->Page(listing, std::nullopt, THistoryListModel::DefaultPageSize); });
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), root.path());
@@ -171,6 +189,22 @@ int main(int argc, char **argv)
         const QString select = QStringLiteral(
             "SELECT \"id\", \"kind\", \"sample_name\", \"file_stem\", \"issued_at\", \"name_id\", \"internal\", "
             "\"counted\", \"mail_state\", \"pdf_file\", \"form_key\" FROM \"forms\" ORDER BY \"issued_at\" DESC, \"id\" DESC");
+        const QString pageSql = select + QStringLiteral(" LIMIT %1").arg(THistoryListModel::DefaultPageSize);
+        QStringList cells;
+        for (const char *cell : {"\"kind\"", "\"sample_name\"", "\"file_stem\"",
+                                 "strftime('%Y-%m-%d %H:%M', \"issued_at\", 'localtime')", "\"name_id\"",
+                                 "CASE \"counted\" WHEN 0 THEN 'no' WHEN 1 THEN 'yes' WHEN 3 THEN 'only stamped' ELSE 'unknown' END",
+                                 "\"mail_state\""})
+            cells << QStringLiteral("%1 LIKE '%%2%'").arg(QLatin1String(cell), NoMatch);
+        const QString scanSql = QStringLiteral("SELECT \"id\", \"kind\", \"sample_name\", \"file_stem\", \"issued_at\", "
+                                               "\"name_id\", \"internal\", \"counted\", \"mail_state\", \"pdf_file\", "
+                                               "\"form_key\" FROM \"forms\" WHERE ")
+                                + cells.join(QStringLiteral(" OR ")) + QStringLiteral(" ORDER BY \"issued_at\" DESC, \"id\" DESC LIMIT %1")
+                                      .arg(THistoryListModel::DefaultPageSize);
+        for (int run = 0; run < runs && !sqlite3.isEmpty(); ++run) {
+            pageShell << processMs(sqlite3, {QStringLiteral("-readonly"), database, pageSql}, env);
+            scanShell << processMs(sqlite3, {QStringLiteral("-readonly"), database, scanSql}, env);
+        }
         for (int run = 0; run < runs; ++run) {
             cliMs << processMs(cli, {QStringLiteral("history"), QStringLiteral("--json")}, env);
             if (!sqlite3.isEmpty())
@@ -179,8 +213,13 @@ int main(int argc, char **argv)
         rows[0].ms << median(start);
         rows[1].ms << median(window);
         rows[2].ms << median(key);
-        rows[3].ms << median(cliMs);
-        rows[4].ms << (shellMs.isEmpty() ? 0.0 : median(shellMs));
+        rows[3].ms << median(none);
+        rows[4].ms << median(page);
+        rows[5].ms << (pageShell.isEmpty() ? 0.0 : median(pageShell));
+        rows[6].ms << median(scan);
+        rows[7].ms << (scanShell.isEmpty() ? 0.0 : median(scanShell));
+        rows[8].ms << median(cliMs);
+        rows[9].ms << (shellMs.isEmpty() ? 0.0 : median(shellMs));
         std::fprintf(stderr, "%d forms done\n", size);
     }
 
@@ -197,7 +236,7 @@ int main(int argc, char **argv)
             std::printf(" %.1f |", ms);
         std::printf(" %.1f× |\n", row.ms.first() > 0 ? row.ms.last() / row.ms.first() : 0.0);
     }
-    if (!rows[4].ms.isEmpty() && rows[4].ms.last() > 0)
-        std::printf("\nquorvel-cli / sqlite3 at the largest size: %.2f×\n", rows[3].ms.last() / rows[4].ms.last());
+    if (!rows[9].ms.isEmpty() && rows[9].ms.last() > 0)
+        std::printf("\nquorvel-cli / sqlite3 at the largest size: %.2f×\n", rows[8].ms.last() / rows[9].ms.last());
     return 0;
 }
