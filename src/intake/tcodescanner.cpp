@@ -105,7 +105,7 @@ TReadCodes TCodeScanner::Scan(const QImage &page)
     // orientation is cleaned along its upright bars: the page for the codes
     // that lie across it, the page turned for those that run down its side.
     const QImage upright = TScanImage::DespeckledAlongColumns(straight);
-    const QImage across = TScanImage::DespeckledAlongColumns(TScanImage::TurnedQuarter(straight));
+    const QImage across = TScanImage::TurnedQuarter(straight, TScanImage::Cleaning::AlongColumns);
     TReadCodes codes;
     for (const QImage *linear : {&upright, &across})
         for (const ZXing::Result &result : scan(*linear, ZXing::BarcodeFormat::Code128))

@@ -79,7 +79,7 @@ QImage TScanImage::Gray(const QImage &page)
     }
 }
 
-QImage TScanImage::TurnedQuarter(const QImage &gray)
+QImage TScanImage::TurnedQuarter(const QImage &gray, Cleaning cleaning)
 {
     const int width = gray.width();
     const int height = gray.height();
@@ -96,8 +96,17 @@ QImage TScanImage::TurnedQuarter(const QImage &gray)
             const int x1 = std::min(x0 + Tile, width);
             for (int x = x0; x < x1; ++x) {
                 uchar *column = to + x * toStride + (height - 1);
-                for (int y = y0; y < y1; ++y)
-                    column[-y] = from[y * fromStride + x];
+                // The turned page's columns are the page's rows: the median
+                // along them takes the neighbours left and right.
+                if (cleaning == Cleaning::AlongColumns && x > 0 && x < width - 1) {
+                    for (int y = y0; y < y1; ++y) {
+                        const uchar *pixel = from + y * fromStride + x;
+                        column[-y] = medianOf(pixel[-1], pixel[0], pixel[1]);
+                    }
+                } else {
+                    for (int y = y0; y < y1; ++y)
+                        column[-y] = from[y * fromStride + x];
+                }
             }
         }
     }

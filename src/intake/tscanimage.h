@@ -13,8 +13,11 @@ class TScanImage
 public:
     // The page as Format_Grayscale8; RGB pages by the same weights as qGray.
     static QImage Gray(const QImage &page);
-    // A grayscale page turned a quarter clockwise.
-    static QImage TurnedQuarter(const QImage &gray);
+    enum class Cleaning { None, AlongColumns };
+    // A grayscale page turned a quarter clockwise; with AlongColumns the same
+    // as DespeckledAlongColumns of the turned page, in one pass that saves
+    // the memory of a second page.
+    static QImage TurnedQuarter(const QImage &gray, Cleaning cleaning = Cleaning::None);
     // A grayscale page turned by `degrees` clockwise about its centre, the
     // corners white. Pixels are taken as they are, not blended: smoothing
     // blurs the narrow bars of a 150 dpi scan more than jagged edges harm them.
