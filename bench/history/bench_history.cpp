@@ -6,6 +6,7 @@
 //   - opening the history window until its list is shown;
 //   - one keystroke in Find until the list is filtered and shown, and a
 //     text that no form holds (every form read);
+//   - a click on the title "Sample name" until the list is sorted by it;
 //   - the database steps alone (THistoryStore::Page) beside sqlite3 running
 //     the like query (LIKE in place of the list's own matching);
 //   - `quorvel-cli history --json` as a process, beside `sqlite3 -json`
@@ -146,6 +147,7 @@ int main(int argc, char **argv)
                     {QStringLiteral("history window until the list is shown"), {}},
                     {QStringLiteral("one keystroke in Find until filtered"), {}},
                     {QStringLiteral("Find, a text no form holds (all read)"), {}},
+                    {QStringLiteral("sort by sample name (a title clicked)"), {}},
                     {QStringLiteral("database: first page"), {}},
                     {QStringLiteral("  sqlite3 process: the same page"), {}},
                     {QStringLiteral("database: Find, no form matches"), {}},
@@ -157,7 +159,7 @@ int main(int argc, char **argv)
         makeHistory(root.path(), size);
         const QString folder = QDir(root.path()).filePath(QStringLiteral("QuorvelMS/History"));
         TIniFile settings(QDir(root.path()).filePath(QStringLiteral("Quorvel.ini")));
-        QList<double> start, window, key, none, page, pageShell, scan, scanShell, cliMs, shellMs;
+        QList<double> start, window, key, none, sorted, page, pageShell, scan, scanShell, cliMs, shellMs;
         for (int run = 0; run < runs; ++run) {
             std::unique_ptr<THistoryStore> store;
             start << timedMs([&] { store = std::move(THistoryStart::Open(settings, folder, Now).Store); });
@@ -175,6 +177,12 @@ int main(int argc, char **argv)
             });
             none << timedMs([&] {
                 find->setText(NoMatch);
+                QCoreApplication::processEvents();
+            });
+            find->clear();
+            auto *list = w->findChild<QTableView *>(QStringLiteral("tvForms"));
+            sorted << timedMs([&] {
+                list->sortByColumn(THistoryListModel::SampleColumn, Qt::AscendingOrder);
                 QCoreApplication::processEvents();
             });
             THistoryListing listing;
@@ -214,12 +222,13 @@ int main(int argc, char **argv)
         rows[1].ms << median(window);
         rows[2].ms << median(key);
         rows[3].ms << median(none);
-        rows[4].ms << median(page);
-        rows[5].ms << (pageShell.isEmpty() ? 0.0 : median(pageShell));
-        rows[6].ms << median(scan);
-        rows[7].ms << (scanShell.isEmpty() ? 0.0 : median(scanShell));
-        rows[8].ms << median(cliMs);
-        rows[9].ms << (shellMs.isEmpty() ? 0.0 : median(shellMs));
+        rows[4].ms << median(sorted);
+        rows[5].ms << median(page);
+        rows[6].ms << (pageShell.isEmpty() ? 0.0 : median(pageShell));
+        rows[7].ms << median(scan);
+        rows[8].ms << (scanShell.isEmpty() ? 0.0 : median(scanShell));
+        rows[9].ms << median(cliMs);
+        rows[10].ms << (shellMs.isEmpty() ? 0.0 : median(shellMs));
         std::fprintf(stderr, "%d forms done\n", size);
     }
 
@@ -236,7 +245,7 @@ int main(int argc, char **argv)
             std::printf(" %.1f |", ms);
         std::printf(" %.1f× |\n", row.ms.first() > 0 ? row.ms.last() / row.ms.first() : 0.0);
     }
-    if (!rows[9].ms.isEmpty() && rows[9].ms.last() > 0)
-        std::printf("\nquorvel-cli / sqlite3 at the largest size: %.2f×\n", rows[8].ms.last() / rows[9].ms.last());
+    if (!rows[10].ms.isEmpty() && rows[10].ms.last() > 0)
+        std::printf("\nquorvel-cli / sqlite3 at the largest size: %.2f×\n", rows[9].ms.last() / rows[10].ms.last());
     return 0;
 }
