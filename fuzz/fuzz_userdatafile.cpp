@@ -3,6 +3,7 @@
 #include "tuserdatafile.h"
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

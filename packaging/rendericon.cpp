@@ -14,10 +14,10 @@ int main(int argc, char *argv[])
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QString name = QString::fromLocal8Bit(argv[2]);
-    for (const int size : Quorvel::ProgramIcon::Sizes()) {
+    for (const int size : Quorvel::App::ProgramIcon::Sizes()) {
         const QString apps = folder.filePath(QStringLiteral("%1x%1/apps").arg(size));
         const QString file = QDir(apps).filePath(name + QStringLiteral(".png"));
-        if (!QDir().mkpath(apps) || !Quorvel::ProgramIcon::Image(size).save(file, "PNG")) {
+        if (!QDir().mkpath(apps) || !Quorvel::App::ProgramIcon::Image(size).save(file, "PNG")) {
             std::fprintf(stderr, "%s: cannot write %s\n", argv[0], qPrintable(file));
             return 1;
         }

@@ -16,6 +16,7 @@
 #include <memory>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 namespace {
 

@@ -36,6 +36,8 @@
 #include <functional>
 
 using namespace Quorvel;
+using namespace Quorvel::Admin;
+using namespace Quorvel::Db;
 using Quorvel::Admin::TNameID;
 
 namespace {

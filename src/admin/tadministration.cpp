@@ -4,6 +4,8 @@
 #include "pendingstop.h"
 #include "tadminlogindlg.h"
 
+namespace Quorvel::Admin {
+
 TAdministration::TAdministration(Quorvel::Admin::TAdminLogin login, QWidget *dialogParent)
     : login_(std::move(login)), dialog_(std::make_unique<TAdminLoginDlg>(dialogParent))
 {
@@ -34,3 +36,5 @@ void TAdministration::mn_AdministrationClick()
     if (SetItemsEnabled)
         SetItemsEnabled(login_.LoggedIn());
 }
+
+} // namespace Quorvel::Admin

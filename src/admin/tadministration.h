@@ -6,6 +6,9 @@
 #include <memory>
 
 class QWidget;
+
+namespace Quorvel::Admin {
+
 class TAdminLoginDlg;
 
 // The "Administration" menu's login: the first successful administrator
@@ -29,3 +32,5 @@ private:
     Quorvel::Admin::TAdminLogin login_;
     std::unique_ptr<TAdminLoginDlg> dialog_;
 };
+
+} // namespace Quorvel::Admin

@@ -5,6 +5,8 @@
 
 #include <QShowEvent>
 
+namespace Quorvel::Admin {
+
 TAdminLoginDlg::TAdminLoginDlg(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TAdminLoginDlg>())
 {
     ui->setupUi(this);
@@ -44,3 +46,5 @@ void TAdminLoginDlg::OKBtnClick()
     }
     ui->edPassword->setFocus();
 }
+
+} // namespace Quorvel::Admin

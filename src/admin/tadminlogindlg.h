@@ -8,6 +8,8 @@ namespace Ui {
 class TAdminLoginDlg;
 }
 
+namespace Quorvel::Admin {
+
 // The administrator login dialog ("Admin Login"): user name and password,
 // each attempt checked by CheckUserMethod. A refused attempt is said so and
 // may be retried, up to MaxAttempts per opening.
@@ -34,3 +36,5 @@ private:
     std::unique_ptr<Ui::TAdminLoginDlg> ui;
     int attempts_ = 0;
 };
+
+} // namespace Quorvel::Admin

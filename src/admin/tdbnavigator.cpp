@@ -4,6 +4,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+namespace Quorvel::Admin {
+
 TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent)
 {
     struct Spec {
@@ -50,3 +52,5 @@ QToolButton *TDBNavigator::ButtonOf(Button button) const
 {
     return buttons_[int(button)];
 }
+
+} // namespace Quorvel::Admin

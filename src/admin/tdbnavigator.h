@@ -4,6 +4,8 @@
 
 class QToolButton;
 
+namespace Quorvel::Admin {
+
 // The record navigator of the member grid: first, prior, next, last, edit,
 // post, cancel and refresh. Rows are neither inserted nor deleted here.
 class TDBNavigator : public QWidget
@@ -25,3 +27,5 @@ signals:
 private:
     QToolButton *buttons_[8] = {};
 };
+
+} // namespace Quorvel::Admin

@@ -14,13 +14,13 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 
-using Quorvel::DatabaseError;
+namespace Quorvel::Admin {
+
+using Db::DatabaseError;
 using Quorvel::MessageAnswer;
 using Quorvel::MessageButtons;
 using Quorvel::MessageKind;
 using Quorvel::Messages;
-using Quorvel::Admin::TNameID;
-using Quorvel::Admin::TQuerySnapshotModel;
 
 namespace {
 
@@ -79,7 +79,7 @@ TfrmCoworker::TfrmCoworker(QWidget *parent) : QDialog(parent), ui(std::make_uniq
 
 TfrmCoworker::~TfrmCoworker() = default;
 
-void TfrmCoworker::SetDatabaseModule(Quorvel::TQuorvelDM *module)
+void TfrmCoworker::SetDatabaseModule(Db::TQuorvelDM *module)
 {
     module_ = module;
 }
@@ -135,7 +135,7 @@ void TfrmCoworker::surnameSearch()
     if (!module_ || !module_->Connected())
         return;
     const QString surname = TNameID::UpperCase(ui->edNachname->text().trimmed());
-    Quorvel::TQuery &query = module_->FDQueryActiveMember();
+    Db::TQuery &query = module_->FDQueryActiveMember();
     query.SetSQL({QStringLiteral("select *"), QStringLiteral("from \"ACTUALMEMBERS\""),
                   QStringLiteral("where upper(\"SURNAME\") LIKE CAST(:pattern AS VARCHAR(200)) ESCAPE '\\'"),
                   QStringLiteral("order by \"SURNAME\"")},
@@ -226,3 +226,5 @@ void TfrmCoworker::btnNeuClick()
     }
     done(answer == MessageAnswer::Ok ? QDialog::Accepted : QDialog::Rejected);
 }
+
+} // namespace Quorvel::Admin

@@ -8,12 +8,13 @@
 namespace Ui {
 class TfrmCoworker;
 }
-namespace Quorvel {
+namespace Quorvel::Db {
 class TQuorvelDM;
 }
+
 namespace Quorvel::Admin {
+
 class TQuerySnapshotModel;
-}
 
 // Entry of a new coworker ("Corworker"): name, contact data and group, a
 // NameID proposed or checked against the members, and the members with a
@@ -27,7 +28,7 @@ public:
     explicit TfrmCoworker(QWidget *parent = nullptr);
     ~TfrmCoworker() override;
 
-    void SetDatabaseModule(Quorvel::TQuorvelDM *module);
+    void SetDatabaseModule(Db::TQuorvelDM *module);
 
     // Handed in by the member editor before the window is shown.
     QString ServerName;
@@ -53,8 +54,10 @@ private:
     void showError(const QString &text);
 
     std::unique_ptr<Ui::TfrmCoworker> ui;
-    Quorvel::TQuorvelDM *module_ = nullptr;
+    Db::TQuorvelDM *module_ = nullptr;
     Quorvel::Admin::TQuerySnapshotModel *members_ = nullptr;
     Quorvel::Admin::TNewCoworker coworker_;
     bool moduleWasConnected_ = false;
 };
+
+} // namespace Quorvel::Admin

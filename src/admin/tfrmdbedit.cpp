@@ -16,19 +16,19 @@
 #include <QShowEvent>
 #include <QTimer>
 
-using Quorvel::DatabaseError;
-using Quorvel::Messages;
-using Quorvel::MessageKind;
-using Quorvel::Admin::NameIDTakenError;
-using Quorvel::Admin::TMemberTable;
-using Quorvel::Admin::TNameID;
-using SortOrder = Quorvel::Admin::TMemberTable::SortOrder;
-
 // The icon lives in this static library; it is registered before first use.
+// Q_INIT_RESOURCE must be used outside a namespace.
 static void initAdminResources()
 {
     Q_INIT_RESOURCE(admin);
 }
+
+namespace Quorvel::Admin {
+
+using Db::DatabaseError;
+using Quorvel::Messages;
+using Quorvel::MessageKind;
+using SortOrder = Quorvel::Admin::TMemberTable::SortOrder;
 
 namespace {
 
@@ -158,7 +158,7 @@ void TfrmDBEdit::FormShow()
 
 void TfrmDBEdit::setGroupQuery(const QStringList &sql)
 {
-    Quorvel::TQuery &groups = data_.FDQuery2();
+    Db::TQuery &groups = data_.FDQuery2();
     groups.SetSQL(sql);
     groups.Open();
     ui->cbGroupSelect->Load(groups);
@@ -377,7 +377,7 @@ void TfrmDBEdit::navigate(int button)
 
 void TfrmDBEdit::loadCounters()
 {
-    Quorvel::TQuery &sysvar = data_.FDQuerySysVar();
+    Db::TQuery &sysvar = data_.FDQuerySysVar();
     sysvar.Open();
     QTableWidget *table = ui->tblCounters;
     table->setRowCount(int(CounterRows.size()));
@@ -441,3 +441,5 @@ void TfrmDBEdit::fitColumns()
         used += width;
     }
 }
+
+} // namespace Quorvel::Admin

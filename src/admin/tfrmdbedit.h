@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <memory>
 
+class QTableView;
 namespace Ui {
 class TfrmDBEdit;
 }
-class QTableView;
+
+namespace Quorvel::Admin {
+
 class TfrmCoworker;
 class TMemberGridDelegate;
 
@@ -29,7 +32,7 @@ public:
     // Points the editor account at the server and database of the settings.
     void OpenEditorConnection(const QString &server, const QString &database);
 
-    Quorvel::TDBEditData &Data() { return data_; }
+    Db::TDBEditData &Data() { return data_; }
     Quorvel::Admin::TMemberTable &Members() { return members_; }
     void SetCoworkerDialog(TfrmCoworker *dialog);
 
@@ -72,7 +75,7 @@ private:
     void closeCellEditor(bool keepText);
 
     std::unique_ptr<Ui::TfrmDBEdit> ui;
-    Quorvel::TDBEditData data_;
+    Db::TDBEditData data_;
     Quorvel::Admin::TMemberTable members_;
     TMemberGridDelegate *delegate_ = nullptr;
     QPointer<TfrmCoworker> coworker_;
@@ -81,3 +84,5 @@ private:
     Quorvel::Admin::TMemberTable::SortOrder gridSortOrder_ = Quorvel::Admin::TMemberTable::SortOrder::None;
     bool postJustFailed_ = false;
 };
+
+} // namespace Quorvel::Admin

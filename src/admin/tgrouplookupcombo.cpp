@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QTableView>
 
-using Quorvel::Admin::TQuerySnapshotModel;
+namespace Quorvel::Admin {
 
 TGroupLookupCombo::TGroupLookupCombo(QWidget *parent)
     : QComboBox(parent),
@@ -32,7 +32,7 @@ TGroupLookupCombo::TGroupLookupCombo(QWidget *parent)
     });
 }
 
-void TGroupLookupCombo::Load(Quorvel::TQuery &groups)
+void TGroupLookupCombo::Load(Db::TQuery &groups)
 {
     const QString selected = CurrentGroup();
     loading_ = true;
@@ -69,3 +69,5 @@ QStringList TGroupLookupCombo::Codes() const
         codes << groups_->Text(row, QStringLiteral("GROUP"));
     return codes;
 }
+
+} // namespace Quorvel::Admin

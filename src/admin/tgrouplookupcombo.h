@@ -2,12 +2,13 @@
 
 #include <QComboBox>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 class TQuery;
 }
+
 namespace Quorvel::Admin {
+
 class TQuerySnapshotModel;
-}
 
 // A lookup combo on a group query: it lists the groups with their full name
 // and code side by side and stands for the selected group's code.
@@ -20,7 +21,7 @@ public:
 
     // Lists the rows of the open group query. The selected group stays
     // selected when the new list has it.
-    void Load(Quorvel::TQuery &groups);
+    void Load(Db::TQuery &groups);
     // The code of the selected group; empty when none is selected.
     QString CurrentGroup() const;
     // Selects a group by its code (none when the list lacks it).
@@ -38,3 +39,5 @@ private:
     Quorvel::Admin::TQuerySnapshotModel *groups_;
     bool loading_ = false;
 };
+
+} // namespace Quorvel::Admin

@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-using Quorvel::Admin::TMemberTable;
+namespace Quorvel::Admin {
 
 namespace {
 
@@ -39,7 +39,7 @@ QWidget *TMemberGridDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     // The column's limits hold for typing; a stored value that exceeds them
     // is shown whole and is not shortened by opening its cell.
     if (auto *line = qobject_cast<QLineEdit *>(editor))
-        new TTypedInputLimit(line, column.MaxLength,
+        new Logon::TTypedInputLimit(line, column.MaxLength,
                              column.Field == u"MSDATE" ? QRegularExpression(QStringLiteral("[0-9]")) : QRegularExpression());
     return editor;
 }
@@ -87,3 +87,5 @@ void TMemberGridDelegate::destroyEditor(QWidget *editor, const QModelIndex &inde
     if (EditorOpenChanged)
         EditorOpenChanged(false);
 }
+
+} // namespace Quorvel::Admin

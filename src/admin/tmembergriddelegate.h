@@ -5,6 +5,8 @@
 
 class QComboBox;
 
+namespace Quorvel::Admin {
+
 // The editors of the member grid: the group list for "GROUP" (only the codes
 // of the group query; a value outside it shows red), digits for the last
 // date, and the column's length limit for the texts.
@@ -29,3 +31,5 @@ public:
 
     static void MarkUnknownGroup(QComboBox *combo);
 };
+
+} // namespace Quorvel::Admin

@@ -24,14 +24,14 @@ QStringList baseSelect()
 
 // One statement on the editor's connection, with the first value of its
 // result when it has one. Bounded like every wait on the server.
-QVariant run(TConnection &connection, const QString &sql, const QVariantList &values = {})
+QVariant run(Db::TConnection &connection, const QString &sql, const QVariantList &values = {})
 {
-    const TWaitWatchdog::Watch watch = connection.Bound();
+    const Db::TWaitWatchdog::Watch watch = connection.Bound();
     QSqlQuery query(connection.Database());
     auto fail = [&] {
         if (watch.Expired() || connection.LinkLost())
             return connection.SilentServerError(connection.StatementTimeout());
-        return DatabaseError::FromSqlError(QString(), query.lastError());
+        return Db::DatabaseError::FromSqlError(QString(), query.lastError());
     };
     if (!query.prepare(sql))
         throw fail();
@@ -55,7 +55,7 @@ QString quoted(const QString &field)
 }
 
 // SQLCODE -803: a unique index refused a second equal value.
-bool isDuplicate(const DatabaseError &error)
+bool isDuplicate(const Db::DatabaseError &error)
 {
     return error.NativeCode() == u"-803";
 }
@@ -86,11 +86,11 @@ int TMemberTable::ColumnOf(const QString &field)
     return -1;
 }
 
-TMemberTable::TMemberTable(TDBEditData &data, QObject *parent) : QAbstractTableModel(parent), data_(data) {}
+TMemberTable::TMemberTable(Db::TDBEditData &data, QObject *parent) : QAbstractTableModel(parent), data_(data) {}
 
 void TMemberTable::open(const QStringList &sql, const QVariantMap &parameters)
 {
-    TQuery &query = data_.FDQuery1();
+    Db::TQuery &query = data_.FDQuery1();
     query.SetSQL(sql, parameters);
     beginResetModel();
     rows_.clear();
@@ -126,7 +126,7 @@ void TMemberTable::Show(const QString &group, const QString &sortField, SortOrde
     if (!sortField.isEmpty()) {
         // The field goes into the SQL text, so it must be one of the grid's.
         if (ColumnOf(sortField) < 0)
-            throw DatabaseError(QStringLiteral("Unknown sort field for the member list: %1").arg(sortField));
+            throw Db::DatabaseError(QStringLiteral("Unknown sort field for the member list: %1").arg(sortField));
         const QString direction = order == SortOrder::Descending ? QStringLiteral("DESC")
                                   : order == SortOrder::Ascending ? QStringLiteral("ASC")
                                                                   : QString();
@@ -137,7 +137,7 @@ void TMemberTable::Show(const QString &group, const QString &sortField, SortOrde
 
 void TMemberTable::Refresh()
 {
-    TQuery &query = data_.FDQuery1();
+    Db::TQuery &query = data_.FDQuery1();
     open(query.SQL(), query.Parameters());
 }
 
@@ -151,7 +151,7 @@ QVariant TMemberTable::Value(int row, const QString &field) const
 
 QString TMemberTable::Text(int row, const QString &field) const
 {
-    return TQuery::ValueText(Value(row, field));
+    return Db::TQuery::ValueText(Value(row, field));
 }
 
 int TMemberTable::RowOfID(int id) const
@@ -189,7 +189,7 @@ bool TMemberTable::SetField(int row, const QString &field, const QVariant &value
     if (!rows_.at(row).contains(field))
         return false;
     if (editRow_ < 0) {
-        if (TQuery::ValueText(rows_.at(row).value(field)) == value.toString())
+        if (Db::TQuery::ValueText(rows_.at(row).value(field)) == value.toString())
             return true; // nothing changed: no edit state
         buffer_ = rows_.at(row);
         setEditRow(row);
@@ -209,15 +209,15 @@ int TMemberTable::OldValue(const QString &msDate, const QString &email, int lock
         bool ok = false;
         last = text.toLongLong(&ok);
         if (!ok)
-            throw DatabaseError(QStringLiteral("'%1' is not a valid integer value (field MSDATE)").arg(msDate));
+            throw Db::DatabaseError(QStringLiteral("'%1' is not a valid integer value (field MSDATE)").arg(msDate));
     }
     return (qint64(todayNumber) - last >= 30000 || email.isEmpty() || locked != 0) ? 1 : 0;
 }
 
 void TMemberTable::applyBeforePost(QSqlRecord &record) const
 {
-    const int oldValue = OldValue(TQuery::ValueText(record.value(QStringLiteral("MSDATE"))),
-                                  TQuery::ValueText(record.value(QStringLiteral("EMAIL"))),
+    const int oldValue = OldValue(Db::TQuery::ValueText(record.value(QStringLiteral("MSDATE"))),
+                                  Db::TQuery::ValueText(record.value(QStringLiteral("EMAIL"))),
                                   record.value(QStringLiteral("LOCKED")).toInt(), data_.TodayNumber());
     record.setValue(QStringLiteral("OLDVALUE"), oldValue);
 }
@@ -239,7 +239,7 @@ void TMemberTable::Post()
     }
     values << record.value(QStringLiteral("ID"));
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"ID\" = ?").arg(Members, assignments.join(u", "));
-    TConnection &connection = data_.FDConnection1();
+    Db::TConnection &connection = data_.FDConnection1();
     connection.Atomically([&] { run(connection, sql, values); });
 
     const int row = editRow_;
@@ -262,8 +262,8 @@ void TMemberTable::Cancel()
 void TMemberTable::Append(const TNewCoworker &coworker)
 {
     if (layout_.isEmpty())
-        throw DatabaseError(QStringLiteral("The member list is not open."));
-    TConnection &connection = data_.FDConnection1();
+        throw Db::DatabaseError(QStringLiteral("The member list is not open."));
+    Db::TConnection &connection = data_.FDConnection1();
 
     // The new row's defaults; every other field stays NULL. Texts are
     // written as texts, an empty one too.
@@ -320,12 +320,12 @@ void TMemberTable::Append(const TNewCoworker &coworker)
                 throw NameIDTakenError();
             const QVariant id = run(connection, insert, values);
             if (!id.isValid())
-                throw DatabaseError(QStringLiteral("The new member got no number."));
+                throw Db::DatabaseError(QStringLiteral("The new member got no number."));
             record.setValue(QStringLiteral("ID"), id);
         });
     } catch (const NameIDTakenError &) {
         throw;
-    } catch (const DatabaseError &error) {
+    } catch (const Db::DatabaseError &error) {
         if (isDuplicate(error))
             throw NameIDTakenError();
         throw;
@@ -405,7 +405,7 @@ bool TMemberTable::submit()
     try {
         Post();
         return true;
-    } catch (const DatabaseError &error) {
+    } catch (const Db::DatabaseError &error) {
         emit PostFailed(error.Text());
         return false;
     }

@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 #include <optional>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 class TDBEditData;
 }
 
@@ -36,7 +36,7 @@ public:
     static const QList<Column> &GridColumns();
     static int ColumnOf(const QString &field);
 
-    explicit TMemberTable(TDBEditData &data, QObject *parent = nullptr);
+    explicit TMemberTable(Db::TDBEditData &data, QObject *parent = nullptr);
 
     // The unlocked members of all groups, sorted by surname.
     void ShowAll();
@@ -93,7 +93,7 @@ private:
     void applyBeforePost(QSqlRecord &record) const;
     void setEditRow(int row);
 
-    TDBEditData &data_;
+    Db::TDBEditData &data_;
     QList<QSqlRecord> rows_;
     QSqlRecord layout_;
     int editRow_ = -1;

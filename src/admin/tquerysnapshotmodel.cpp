@@ -9,7 +9,7 @@ TQuerySnapshotModel::TQuerySnapshotModel(QList<Column> columns, QObject *parent)
 {
 }
 
-void TQuerySnapshotModel::Load(TQuery &query)
+void TQuerySnapshotModel::Load(Db::TQuery &query)
 {
     beginResetModel();
     rows_.clear();
@@ -29,7 +29,7 @@ QString TQuerySnapshotModel::Text(int row, const QString &field) const
 {
     if (row < 0 || row >= rows_.size())
         return QString();
-    return TQuery::ValueText(rows_.at(row).value(field));
+    return Db::TQuery::ValueText(rows_.at(row).value(field));
 }
 
 int TQuerySnapshotModel::RowOf(const QString &field, const QString &text) const

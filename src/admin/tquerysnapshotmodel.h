@@ -4,7 +4,7 @@
 #include <QList>
 #include <QSqlRecord>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 class TQuery;
 }
 
@@ -25,7 +25,7 @@ public:
     explicit TQuerySnapshotModel(QList<Column> columns, QObject *parent = nullptr);
 
     // Reads every row of the open query, from the first.
-    void Load(TQuery &query);
+    void Load(Db::TQuery &query);
     void Clear();
 
     QString Text(int row, const QString &field) const;

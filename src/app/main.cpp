@@ -12,6 +12,13 @@
 #include <QApplication>
 #include <QSessionManager>
 
+using Quorvel::App::TAppObjects;
+using Quorvel::App::TIntakeStart;
+using Quorvel::App::TLogoutClose;
+using Quorvel::App::TQuorvelApplication;
+using Quorvel::App::TTerminationHandler;
+using Quorvel::Forms::TfrmSpecFormMain;
+
 int main(int argc, char *argv[])
 {
     TTerminationHandler::BlockSignals();

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
-namespace Quorvel {
+namespace Quorvel::App {
 
 QList<int> ProgramIcon::Sizes()
 {
@@ -32,4 +32,4 @@ QIcon ProgramIcon::Icon()
     return icon;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::App

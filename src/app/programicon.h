@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QList>
 
-namespace Quorvel {
+namespace Quorvel::App {
 
 // The program's icon, drawn from the one SVG that is also installed into the
 // icon theme: the windows, the tray and the theme's PNG files all show the
@@ -20,4 +20,4 @@ public:
     static QIcon Icon();
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::App

@@ -7,6 +7,8 @@
 #include <QShowEvent>
 #include <QStyle>
 
+namespace Quorvel::App {
+
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutBox>())
 {
     ui->setupUi(this);
@@ -50,3 +52,5 @@ Quorvel::IVersion TAboutBox::ReadVersionInfo(const Quorvel::VersionResource &res
     FileVersion = v.FileVersion;
     return v;
 }
+
+} // namespace Quorvel::App

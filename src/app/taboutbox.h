@@ -9,6 +9,8 @@ namespace Ui {
 class TAboutBox;
 }
 
+namespace Quorvel::App {
+
 // Version, copyright and description of the program.
 class TAboutBox : public QDialog
 {
@@ -30,3 +32,5 @@ protected:
 private:
     std::unique_ptr<Ui::TAboutBox> ui;
 };
+
+} // namespace Quorvel::App

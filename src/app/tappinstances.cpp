@@ -5,6 +5,8 @@
 #include <QLocalSocket>
 #include <unistd.h>
 
+namespace Quorvel::App {
+
 namespace {
 constexpr int kTimeoutMs = 2000;
 }
@@ -71,3 +73,5 @@ void TAppInstances::readConnection()
         });
     }
 }
+
+} // namespace Quorvel::App

@@ -5,6 +5,8 @@
 
 class QLocalServer;
 
+namespace Quorvel::App {
+
 // Keeps one instance of the program per user. The first instance listens on
 // a local socket; a later one hands its command line over and ends.
 class TAppInstances : public QObject
@@ -31,3 +33,5 @@ private:
 
     QLocalServer *server_ = nullptr;
 };
+
+} // namespace Quorvel::App

@@ -31,6 +31,8 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+namespace Quorvel::App {
+
 namespace {
 Q_LOGGING_CATEGORY(lcInstances, "quorvel.instances")
 }
@@ -68,12 +70,12 @@ TAppObjects::~TAppObjects()
 void TAppObjects::Create(const Options &options)
 {
     // 1. database module
-    IQuorvelDatabase *database = nullptr;
+    Db::IQuorvelDatabase *database = nullptr;
     if (CreateDatabaseModule) {
         database = CreateDatabaseModule();
     } else {
-        QuorvelDM = std::make_unique<Quorvel::TQuorvelDM>();
-        Database = std::make_unique<TQuorvelDatabase>(*QuorvelDM, nullptr);
+        QuorvelDM = std::make_unique<Db::TQuorvelDM>();
+        Database = std::make_unique<Db::TQuorvelDatabase>(*QuorvelDM, nullptr);
         database = Database.get();
     }
     CreationLog << QStringLiteral("TQuorvelDM");
@@ -91,28 +93,28 @@ void TAppObjects::Create(const Options &options)
     CreationLog << QStringLiteral("Tfrm_Start");
 
     // 3. member database editor
-    frmDBEdit = std::make_unique<TfrmDBEdit>();
+    frmDBEdit = std::make_unique<Admin::TfrmDBEdit>();
     if (Database)
         Database->SetCounters(&frmDBEdit->Data().Counters());
     CreationLog << QStringLiteral("TfrmDBEdit");
 
     // 4. main window, with the start-up that runs when it is first shown
     Startup = std::make_unique<TStartup>();
-    frmSpecFormMain = std::make_unique<TfrmSpecFormMain>(Startup->Context(), Startup->Settings(), Startup->Session());
-    TfrmSpecFormMain *main = frmSpecFormMain.get();
+    frmSpecFormMain = std::make_unique<Forms::TfrmSpecFormMain>(Startup->Context(), Startup->Settings(), Startup->Session());
+    Forms::TfrmSpecFormMain *main = frmSpecFormMain.get();
     main->SetCommandLine(options.Parameters);
     Startup->SetMainWindow(main);
     Startup->SetDatabase(database);
     Startup->SetStartWindow(frm_Start.get());
-    QObject::connect(main, &TfrmSpecFormMain::EditDatabaseRequested, main, [this] { editDatabase(); });
-    QObject::connect(main, &TfrmSpecFormMain::EditProgramVersionsRequested, main, [this] {
+    QObject::connect(main, &Forms::TfrmSpecFormMain::EditDatabaseRequested, main, [this] { editDatabase(); });
+    QObject::connect(main, &Forms::TfrmSpecFormMain::EditProgramVersionsRequested, main, [this] {
         TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
     });
     frm_Start->SetMainWindow(main);
     frm_Start->SetStartup(Startup.get());
-    Administration = std::make_unique<TAdministration>(Quorvel::Admin::TAdminLogin::FromSiteConfig(), main);
+    Administration = std::make_unique<Admin::TAdministration>(Quorvel::Admin::TAdminLogin::FromSiteConfig(), main);
     Administration->SetItemsEnabled = [main](bool enabled) { main->SetAdministrationItemsEnabled(enabled); };
-    QObject::connect(main, &TfrmSpecFormMain::AdministrationRequested, main,
+    QObject::connect(main, &Forms::TfrmSpecFormMain::AdministrationRequested, main,
                      [this] { Administration->mn_AdministrationClick(); });
     CreationLog << QStringLiteral("TfrmSpecFormMain");
 
@@ -133,21 +135,21 @@ void TAppObjects::Create(const Options &options)
     CreationLog << QStringLiteral("TAboutBox");
 
     // 8. logon dialog
-    QuorvelLogonDlg = std::make_unique<TQuorvelLogonDlg>();
+    QuorvelLogonDlg = std::make_unique<Logon::TQuorvelLogonDlg>();
     Startup->SetLogonDialog(QuorvelLogonDlg.get());
     CreationLog << QStringLiteral("TQuorvelLogonDlg");
 
     // 9. contact data dialog, centred on the main window
-    frmMissingInfo = std::make_unique<TfrmMissingInfo>(frmSpecFormMain.get());
+    frmMissingInfo = std::make_unique<Logon::TfrmMissingInfo>(frmSpecFormMain.get());
     frmSpecFormMain->SetContactDialog(frmMissingInfo.get());
     CreationLog << QStringLiteral("TfrmMissingInfo");
 
     // 10.-12. the MS dialogs, centred on the main window
-    frmPublicationRequest = std::make_unique<TfrmPublicationRequest>(frmSpecFormMain.get());
+    frmPublicationRequest = std::make_unique<Forms::TfrmPublicationRequest>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmPublicationRequest");
-    frmStructInfo = std::make_unique<TfrmStructInfo>(frmSpecFormMain.get());
+    frmStructInfo = std::make_unique<Forms::TfrmStructInfo>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmStructInfo");
-    frmGCPrep = std::make_unique<TfrmGCPrep>(frmSpecFormMain.get());
+    frmGCPrep = std::make_unique<Forms::TfrmGCPrep>(frmSpecFormMain.get());
     frmGCPrep->SetPreparationPage(TAppSiteConfig::SamplePreparationPage());
     CreationLog << QStringLiteral("TfrmGCPrep");
     frmSpecFormMain->MSTab()->SetRequestDialogs(frmPublicationRequest.get(), frmStructInfo.get(), frmGCPrep.get());
@@ -158,7 +160,7 @@ void TAppObjects::Create(const Options &options)
     CreationLog << QStringLiteral("TPSEDModul");
 
     // 14. new coworker window
-    frmCoworker = std::make_unique<TfrmCoworker>();
+    frmCoworker = std::make_unique<Admin::TfrmCoworker>();
     frmCoworker->SetDatabaseModule(QuorvelDM.get());
     frmDBEdit->SetCoworkerDialog(frmCoworker.get());
     CreationLog << QStringLiteral("TfrmCoworker");
@@ -169,14 +171,14 @@ void TAppObjects::Create(const Options &options)
     CreationLog << QStringLiteral("TfrmMailForm");
 
     // 16. element picker, centred on the main window
-    frmElementSelection = std::make_unique<TfrmElementSelection>(frmSpecFormMain.get());
+    frmElementSelection = std::make_unique<Forms::TfrmElementSelection>(frmSpecFormMain.get());
     CreationLog << QStringLiteral("TfrmElementSelection");
     frmSpecFormMain->XPSTab()->SetElementSelection(frmElementSelection.get());
 }
 
 void TAppObjects::CmdLineReceived(const QStringList &commandLine)
 {
-    TfrmSpecFormMain *main = frmSpecFormMain.get();
+    Forms::TfrmSpecFormMain *main = frmSpecFormMain.get();
     if (main && commandLine.mid(1).contains(QStringLiteral("admin"), Qt::CaseSensitive)) {
         main->SetAdminSwitch(true);
         // Before the version check the mode is not known yet; the main
@@ -208,3 +210,5 @@ void TAppObjects::bringToFront()
     target->raise();
     target->activateWindow();
 }
+
+} // namespace Quorvel::App

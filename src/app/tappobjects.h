@@ -5,32 +5,41 @@
 #include <functional>
 #include <memory>
 
+class TfrmUpdate;
 namespace MS {
 class TPSEDModul;
 }
 namespace Quorvel::Mail {
 class TfrmMailForm;
 }
-namespace Quorvel {
+namespace Quorvel::Db {
 class TQuorvelDM;
-}
 class IQuorvelDatabase;
 class TQuorvelDatabase;
-class TAppInstances;
-class Tfrm_Start;
+}
+namespace Quorvel::Admin {
 class TfrmDBEdit;
+class TfrmCoworker;
+class TAdministration;
+}
+namespace Quorvel::Forms {
 class TfrmSpecFormMain;
-class Tfrm_Settings;
-class TfrmUpdate;
-class TAboutBox;
-class TQuorvelLogonDlg;
-class TfrmMissingInfo;
 class TfrmPublicationRequest;
 class TfrmStructInfo;
 class TfrmGCPrep;
-class TfrmCoworker;
 class TfrmElementSelection;
-class TAdministration;
+}
+namespace Quorvel::Logon {
+class TQuorvelLogonDlg;
+class TfrmMissingInfo;
+}
+
+namespace Quorvel::App {
+
+class TAppInstances;
+class Tfrm_Start;
+class Tfrm_Settings;
+class TAboutBox;
 class TStartup;
 
 // The program's singletons, created in their fixed order and destroyed in the
@@ -53,7 +62,7 @@ public:
 
     // Step 1, the database module. Left empty, the institute database module
     // TQuorvelDM is created; tests return their own, which outlives the objects.
-    std::function<IQuorvelDatabase *()> CreateDatabaseModule;
+    std::function<Db::IQuorvelDatabase *()> CreateDatabaseModule;
 
     // Throws OrderlyStopRequest when another instance took over or a table
     // file is missing.
@@ -62,29 +71,29 @@ public:
     // Class names in the order the objects were created.
     QStringList CreationLog;
 
-    std::unique_ptr<Quorvel::TQuorvelDM> QuorvelDM;
-    std::unique_ptr<TQuorvelDatabase> Database; // the operations on QuorvelDM the windows use
+    std::unique_ptr<Db::TQuorvelDM> QuorvelDM;
+    std::unique_ptr<Db::TQuorvelDatabase> Database; // the operations on QuorvelDM the windows use
     // The start-up with the run's context, settings file and logon session,
     // which the main window is given.
     std::unique_ptr<TStartup> Startup;
     std::unique_ptr<TAppInstances> JvAppInstances1;
     std::unique_ptr<Tfrm_Start> frm_Start;
-    std::unique_ptr<TfrmDBEdit> frmDBEdit;
-    std::unique_ptr<TfrmSpecFormMain> frmSpecFormMain;
+    std::unique_ptr<Admin::TfrmDBEdit> frmDBEdit;
+    std::unique_ptr<Forms::TfrmSpecFormMain> frmSpecFormMain;
     std::unique_ptr<Tfrm_Settings> frm_Settings;
     std::unique_ptr<TfrmUpdate> frmUpdate;
     std::unique_ptr<TAboutBox> AboutBox;
-    std::unique_ptr<TQuorvelLogonDlg> QuorvelLogonDlg;
-    std::unique_ptr<TfrmMissingInfo> frmMissingInfo;
-    std::unique_ptr<TfrmPublicationRequest> frmPublicationRequest;
-    std::unique_ptr<TfrmStructInfo> frmStructInfo;
-    std::unique_ptr<TfrmGCPrep> frmGCPrep;
+    std::unique_ptr<Logon::TQuorvelLogonDlg> QuorvelLogonDlg;
+    std::unique_ptr<Logon::TfrmMissingInfo> frmMissingInfo;
+    std::unique_ptr<Forms::TfrmPublicationRequest> frmPublicationRequest;
+    std::unique_ptr<Forms::TfrmStructInfo> frmStructInfo;
+    std::unique_ptr<Forms::TfrmGCPrep> frmGCPrep;
     std::unique_ptr<MS::TPSEDModul> PSEDModul;
-    std::unique_ptr<TfrmCoworker> frmCoworker;
+    std::unique_ptr<Admin::TfrmCoworker> frmCoworker;
     std::unique_ptr<Quorvel::Mail::TfrmMailForm> frmMailForm;
-    std::unique_ptr<TfrmElementSelection> frmElementSelection;
+    std::unique_ptr<Forms::TfrmElementSelection> frmElementSelection;
     // The main window's administrator login (its "Administration" handler).
-    std::unique_ptr<TAdministration> Administration;
+    std::unique_ptr<Admin::TAdministration> Administration;
 
     // A later start handed its command line over: the running instance
     // comes to the front, and "admin" there gives it the administration menu.
@@ -94,3 +103,5 @@ private:
     void bringToFront();
     void editDatabase();
 };
+
+} // namespace Quorvel::App

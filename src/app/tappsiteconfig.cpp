@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+namespace Quorvel::App {
+
 namespace {
 
 QString value(const char *section, const char *key, const QString &defaultValue = QString())
@@ -30,3 +32,5 @@ QString TAppSiteConfig::LinkText(const QString &caption, const QString &url, con
         return QStringLiteral("<span%1>%2</span>").arg(style, caption.toHtmlEscaped());
     return QStringLiteral("<a href=\"%1\"%2>%3</a>").arg(parsed.toString(QUrl::FullyEncoded).toHtmlEscaped(), style, caption.toHtmlEscaped());
 }
+
+} // namespace Quorvel::App

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace Quorvel::App {
+
 // The site configuration keys of the application shell, with their defaults.
 class TAppSiteConfig
 {
@@ -16,3 +18,5 @@ public:
     // A link label's rich text: the caption, as a link when an address is set.
     static QString LinkText(const QString &caption, const QString &url, const QString &colour = QString());
 };
+
+} // namespace Quorvel::App

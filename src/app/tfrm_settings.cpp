@@ -2,6 +2,8 @@
 
 #include "ui_tfrm_settings.h"
 
+namespace Quorvel::App {
+
 Tfrm_Settings::Tfrm_Settings(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tfrm_Settings>())
 {
     ui->setupUi(this);
@@ -27,3 +29,5 @@ QString Tfrm_Settings::DatabaseName() const
 {
     return ui->edDBName->text();
 }
+
+} // namespace Quorvel::App

@@ -7,6 +7,8 @@ namespace Ui {
 class Tfrm_Settings;
 }
 
+namespace Quorvel::App {
+
 // Database server and database name. No logic of its own: the start-up
 // fills "edServer" and "edDBName" and reads them after OK.
 class Tfrm_Settings : public QDialog
@@ -25,3 +27,5 @@ public:
 private:
     std::unique_ptr<Ui::Tfrm_Settings> ui;
 };
+
+} // namespace Quorvel::App

@@ -22,6 +22,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+namespace Quorvel::App {
+
 Tfrm_Start::Tfrm_Start(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::Tfrm_Start>()),
       JvProgramVersionCheck(std::make_unique<Quorvel::TVersionCheck>())
@@ -86,18 +88,18 @@ QString Tfrm_Start::CheckingStatusText()
     return QStringLiteral("checking the program version ...");
 }
 
-void Tfrm_Start::SetMainWindow(TfrmSpecFormMain *window)
+void Tfrm_Start::SetMainWindow(Forms::TfrmSpecFormMain *window)
 {
     main_ = window;
     if (!window)
         return;
-    connect(window, &TfrmSpecFormMain::AdministrationVisibilityChanged, this,
+    connect(window, &Forms::TfrmSpecFormMain::AdministrationVisibilityChanged, this,
             [this](bool visible) { administrationMenu_->menuAction()->setVisible(visible); });
-    connect(window, &TfrmSpecFormMain::AdministrationItemsEnabledChanged, this, [this](bool enabled) {
+    connect(window, &Forms::TfrmSpecFormMain::AdministrationItemsEnabledChanged, this, [this](bool enabled) {
         editDatabase_->setEnabled(enabled);
         editProgramVersions_->setEnabled(enabled);
     });
-    connect(window, &TfrmSpecFormMain::HideTrayIconRequested, this, [this] { HideTrayIcon(); });
+    connect(window, &Forms::TfrmSpecFormMain::HideTrayIconRequested, this, [this] { HideTrayIcon(); });
 }
 
 void Tfrm_Start::SetStartup(TStartup *startup)
@@ -343,3 +345,5 @@ void Tfrm_Start::Exit1Click()
     if (main_)
         main_->close();
 }
+
+} // namespace Quorvel::App

@@ -14,18 +14,21 @@ class QSystemTrayIcon;
 class QTimer;
 class QStatusBar;
 class QDialog;
-class TfrmSpecFormMain;
-class TStartup;
 class TfrmUpdate;
-
+namespace Quorvel::Forms {
+class TfrmSpecFormMain;
+}
 namespace Quorvel {
 class TVersionCheck;
 struct TVersionCheckResult;
 }
-
 namespace Ui {
 class Tfrm_Start;
 }
+
+namespace Quorvel::App {
+
+class TStartup;
 
 // The splash window: shown first, runs the version check, then hands over to
 // the main window after Timer1. Its tray icon and menu reach the main
@@ -42,7 +45,7 @@ public:
     explicit Tfrm_Start(QWidget *parent = nullptr);
     ~Tfrm_Start() override;
 
-    void SetMainWindow(TfrmSpecFormMain *window);
+    void SetMainWindow(Forms::TfrmSpecFormMain *window);
     // The settings file and the mode the check decides are the start-up's.
     void SetStartup(TStartup *startup);
     void SetAboutBox(QDialog *dialog);
@@ -95,7 +98,7 @@ private:
     void stopVersionCheck();
 
     std::unique_ptr<Ui::Tfrm_Start> ui;
-    QPointer<TfrmSpecFormMain> main_;
+    QPointer<Forms::TfrmSpecFormMain> main_;
     TStartup *startup_ = nullptr;
     QPointer<QDialog> about_;
     QPointer<TfrmUpdate> update_;
@@ -112,3 +115,5 @@ private:
     std::unique_ptr<Quorvel::BusyIndicator::Scope> busy_;
     std::thread worker_;
 };
+
+} // namespace Quorvel::App

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+namespace Quorvel::App {
+
 using namespace Quorvel::Intake;
 
 namespace {
@@ -41,3 +43,5 @@ int TIntakeStart::Run()
         return 1;
     }
 }
+
+} // namespace Quorvel::App

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 
-void TLogoutClose::Run(TfrmSpecFormMain &main)
+namespace Quorvel::App {
+
+void TLogoutClose::Run(Forms::TfrmSpecFormMain &main)
 {
     const Quorvel::OrderlyStopRequest quietStop{QString(), QString()};
     if (!main.InUse()) {
@@ -19,3 +21,5 @@ void TLogoutClose::Run(TfrmSpecFormMain &main)
         Quorvel::PendingStop::Set(quietStop);
     main.close();
 }
+
+} // namespace Quorvel::App

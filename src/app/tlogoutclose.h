@@ -1,6 +1,10 @@
 #pragma once
 
+namespace Quorvel::Forms {
 class TfrmSpecFormMain;
+}
+
+namespace Quorvel::App {
 
 // What a log-out, kill or Ctrl+C does. Once the main window is in use (its
 // start-up has run) it is closed like "Exit", also while a dialog or a
@@ -11,5 +15,7 @@ class TfrmSpecFormMain;
 class TLogoutClose
 {
 public:
-    static void Run(TfrmSpecFormMain &main);
+    static void Run(Forms::TfrmSpecFormMain &main);
 };
+
+} // namespace Quorvel::App

@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+namespace Quorvel::App {
+
 namespace {
 
 // Appends the objectName of each window as it is shown.
@@ -39,7 +41,7 @@ TQuorvelApplication::TQuorvelApplication(int &argc, char **argv) : QApplication(
     setOrganizationName(QStringLiteral("QuorvelMS"));
     // Windows, dialogs and the tray take this icon; the desktop file name
     // lets the desktop match the windows to the menu entry.
-    setWindowIcon(Quorvel::ProgramIcon::Icon());
+    setWindowIcon(ProgramIcon::Icon());
     setDesktopFileName(QStringLiteral(QUORVEL_DESKTOP_ID));
 }
 
@@ -121,3 +123,5 @@ void TQuorvelApplication::InstallMessageBoxHandler()
         }
     });
 }
+
+} // namespace Quorvel::App

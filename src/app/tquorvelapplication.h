@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+namespace Quorvel::App {
+
 // The application object. Exceptions leaving an event handler end here: an
 // orderly stop ends the event loop with exit code 0, any other exception is
 // shown in a message box and the program goes on.
@@ -21,3 +23,5 @@ public:
     // every window that is shown is appended to that file, one a line.
     void InstallWindowLog();
 };
+
+} // namespace Quorvel::App

@@ -12,6 +12,8 @@
 
 #include <QDir>
 
+namespace Quorvel::App {
+
 using Quorvel::MessageKind;
 using Quorvel::Messages;
 using Quorvel::OrderlyStop;
@@ -30,11 +32,11 @@ const QString LogonFailure = QStringLiteral("LOGON FAILURE");
 
 } // namespace
 
-TStartup::TStartup() : TStartup(TUserContext::ForThisRun()) {}
+TStartup::TStartup() : TStartup(Logon::TUserContext::ForThisRun()) {}
 
-TStartup::TStartup(const TUserContext &context) : context_(context), session_(context_) {}
+TStartup::TStartup(const Logon::TUserContext &context) : context_(context), session_(context_) {}
 
-void TStartup::SetMainWindow(TfrmSpecFormMain *window)
+void TStartup::SetMainWindow(Forms::TfrmSpecFormMain *window)
 {
     main_ = window;
     if (database_)
@@ -43,19 +45,19 @@ void TStartup::SetMainWindow(TfrmSpecFormMain *window)
         if (!formShown_)
             FormShow();
     });
-    QObject::connect(window, &TfrmSpecFormMain::ServerSettingsRequested, window, [this] { ShowServerSettingsAndApply(); });
+    QObject::connect(window, &Forms::TfrmSpecFormMain::ServerSettingsRequested, window, [this] { ShowServerSettingsAndApply(); });
 }
 
 void TStartup::SetStartWindow(QWidget *window) { startWindow_ = window; }
 void TStartup::SetSettingsDialog(Tfrm_Settings *dialog) { settingsDialog_ = dialog; }
 
-void TStartup::SetLogonDialog(TQuorvelLogonDlg *dialog)
+void TStartup::SetLogonDialog(Logon::TQuorvelLogonDlg *dialog)
 {
     logonDialog_ = dialog;
     dialog->PracticalCourseModeChanged = [this](bool on) { session_.SetPracticalCourseMode(on); };
 }
 
-void TStartup::SetDatabase(IQuorvelDatabase *database)
+void TStartup::SetDatabase(Db::IQuorvelDatabase *database)
 {
     database_ = database;
     session_.SetDatabase(database);
@@ -151,7 +153,7 @@ void TStartup::identifyInternalUser()
     if (execModal(logonDialog_) != QDialog::Accepted)
         OrderlyStop::Request(QStringLiteral("Program must exit!"), LogonFailure);
     if (logonDialog_->RememberMe())
-        TLogonSession::RememberLogon(settings_, logonDialog_->EnteredName(), logonDialog_->EnteredNameID(),
+        Logon::TLogonSession::RememberLogon(settings_, logonDialog_->EnteredName(), logonDialog_->EnteredNameID(),
                                      logonDialog_->PracticalCourse());
 }
 
@@ -185,3 +187,5 @@ void TStartup::ShowServerSettingsAndApply()
     settings_.UseServer(settingsDialog_->Server(), settingsDialog_->DatabaseName());
     SetupDataAndMode();
 }
+
+} // namespace Quorvel::App

@@ -6,11 +6,20 @@
 
 #include <QPointer>
 
-class IQuorvelDatabase;
 class QWidget;
-class Tfrm_Settings;
+namespace Quorvel::Db {
+class IQuorvelDatabase;
+}
+namespace Quorvel::Forms {
 class TfrmSpecFormMain;
+}
+namespace Quorvel::Logon {
 class TQuorvelLogonDlg;
+}
+
+namespace Quorvel::App {
+
+class Tfrm_Settings;
 
 // The run's start-up and connection: what the main window does when it is
 // first shown (settings, mode, database, catalogues, identification) and the
@@ -22,22 +31,22 @@ class TStartup
 public:
     // The context of this run (folders created), the user's settings file.
     TStartup();
-    explicit TStartup(const TUserContext &context);
+    explicit TStartup(const Logon::TUserContext &context);
     TStartup(const TStartup &) = delete;
     TStartup &operator=(const TStartup &) = delete;
 
-    TUserContext &Context() { return context_; }
+    Logon::TUserContext &Context() { return context_; }
     Quorvel::TLocalSettings &Settings() { return settings_; }
-    TLogonSession &Session() { return session_; }
+    Logon::TLogonSession &Session() { return session_; }
 
     // The window runs FormShow when it is first shown, and asks for the
     // server settings through its "Settings" menu.
-    void SetMainWindow(TfrmSpecFormMain *window);
+    void SetMainWindow(Forms::TfrmSpecFormMain *window);
     void SetStartWindow(QWidget *window);
     void SetSettingsDialog(Tfrm_Settings *dialog);
     // Its checks go through the session.
-    void SetLogonDialog(TQuorvelLogonDlg *dialog);
-    void SetDatabase(IQuorvelDatabase *database);
+    void SetLogonDialog(Logon::TQuorvelLogonDlg *dialog);
+    void SetDatabase(Db::IQuorvelDatabase *database);
 
     // Each ends the process with an orderly stop where the start cannot go on.
     void FormShow();
@@ -53,13 +62,15 @@ private:
     void identifyInternalUser();
     bool editServerSettings();
 
-    TUserContext context_;
+    Logon::TUserContext context_;
     Quorvel::TLocalSettings settings_;
-    TLogonSession session_;
-    QPointer<TfrmSpecFormMain> main_;
+    Logon::TLogonSession session_;
+    QPointer<Forms::TfrmSpecFormMain> main_;
     QPointer<QWidget> startWindow_;
     QPointer<Tfrm_Settings> settingsDialog_;
-    QPointer<TQuorvelLogonDlg> logonDialog_;
-    IQuorvelDatabase *database_ = nullptr;
+    QPointer<Logon::TQuorvelLogonDlg> logonDialog_;
+    Db::IQuorvelDatabase *database_ = nullptr;
     bool formShown_ = false;
 };
+
+} // namespace Quorvel::App

@@ -6,6 +6,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+namespace Quorvel::App {
+
 namespace {
 
 sigset_t terminationSignals()
@@ -62,3 +64,5 @@ TTerminationHandler::~TTerminationHandler()
     // The signals stay blocked: one that is still pending must not end the
     // process with its default action on the way out.
 }
+
+} // namespace Quorvel::App

@@ -5,6 +5,8 @@
 
 class QSocketNotifier;
 
+namespace Quorvel::App {
+
 // Turns SIGTERM, SIGINT and SIGHUP (log-out, kill, Ctrl+C) into the program's
 // own way of ending, run on the user-interface thread.
 //
@@ -30,3 +32,5 @@ private:
     int fd_ = -1;
     QSocketNotifier *notifier_ = nullptr;
 };
+
+} // namespace Quorvel::App

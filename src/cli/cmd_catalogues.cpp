@@ -32,7 +32,7 @@ QJsonArray records(const QList<Record> &list, ToJson toJson)
     return array;
 }
 
-QJsonObject loadAll(TQuorvelDM &dm)
+QJsonObject loadAll(Db::TQuorvelDM &dm)
 {
     QJsonObject all;
     all.insert(QStringLiteral("PURIFICATION"), texts(dm.LoadPurification()));
@@ -41,25 +41,25 @@ QJsonObject loadAll(TQuorvelDM &dm)
     all.insert(QStringLiteral("PROPERTIES_XPS"), texts(dm.LoadPropertiesXPS()));
     all.insert(QStringLiteral("XPS_EXPORTS"), texts(dm.LoadXPSExports()));
     all.insert(QStringLiteral("PROPERTIES_CHN"), texts(dm.LoadPropertiesCHN()));
-    all.insert(QStringLiteral("MS_METHOD"), records(dm.LoadMSMethods(), [](const TMSMethod &r) {
+    all.insert(QStringLiteral("MS_METHOD"), records(dm.LoadMSMethods(), [](const Db::TMSMethod &r) {
                    return QJsonObject{{"METHOD", r.Method}, {"SHORT", r.Short}, {"COMMENT", r.Comment}};
                }));
-    all.insert(QStringLiteral("MS_REQUEST2"), records(dm.LoadMSRequests(), [](const TMSRequest &r) {
+    all.insert(QStringLiteral("MS_REQUEST2"), records(dm.LoadMSRequests(), [](const Db::TMSRequest &r) {
                    return QJsonObject{{"REQUEST", r.Request}, {"REQCOMMENT", r.ReqComment}};
                }));
-    all.insert(QStringLiteral("MS_SEPARATION"), records(dm.LoadMSSeparations(), [](const TMSSeparation &r) {
+    all.insert(QStringLiteral("MS_SEPARATION"), records(dm.LoadMSSeparations(), [](const Db::TMSSeparation &r) {
                    return QJsonObject{
                        {"SEPARATION", r.Separation}, {"COMMENT", r.Comment}, {"HINT", r.Hint}, {"LABEL", r.Label}};
                }));
-    all.insert(QStringLiteral("MS_SOLVENTS"), records(dm.LoadMSSolvents(), [](const TMSSolvent &r) {
+    all.insert(QStringLiteral("MS_SOLVENTS"), records(dm.LoadMSSolvents(), [](const Db::TMSSolvent &r) {
                    return QJsonObject{{"SOLVENT", r.Solvent}, {"SHORT", r.Short}, {"APPLICABLE", r.Applicable}};
                }));
-    all.insert(QStringLiteral("XPS_ADDEXPERIMENTS"), records(dm.LoadXPSAddExperiments(), [](const TXPSAddExperiment &r) {
+    all.insert(QStringLiteral("XPS_ADDEXPERIMENTS"), records(dm.LoadXPSAddExperiments(), [](const Db::TXPSAddExperiment &r) {
                    return QJsonObject{{"METHOD", r.Method}, {"SHORT", r.Short}, {"COMMENT", r.Comment}};
                }));
     // Parameter values may be secrets (the mail account); only their names are listed.
     QJsonArray names;
-    for (const TParameter &p : dm.LoadOrganisation())
+    for (const Db::TParameter &p : dm.LoadOrganisation())
         names.append(p.Name);
     all.insert(QStringLiteral("ORGANISATION"), names);
     return all;
@@ -102,7 +102,7 @@ int runCatalogues(const QStringList &arguments)
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
         return MessageAnswer::Ok;
     });
-    TQuorvelDM dm;
+    Db::TQuorvelDM dm;
     if (local.isEmpty() ? !Cli::ConnectInstitute(dm, "catalogues") : !dm.OpenLocalDatabaseFile(local)) {
         if (!local.isEmpty())
             std::fprintf(stderr, "quorvel-cli catalogues: cannot open %s\n", qUtf8Printable(local));
@@ -111,11 +111,11 @@ int runCatalogues(const QStringList &arguments)
     QJsonObject all;
     try {
         all = loadAll(dm);
-    } catch (const DatabaseError &e) {
+    } catch (const Db::DatabaseError &e) {
         // A server that falls silent while the lists load: the connection failed.
         if (!e.IsServerSilent())
             throw;
-        Messages::Show(QString::fromLatin1(TQuorvelDM::ConnectionErrorCaption), e.Text(), MessageKind::Error);
+        Messages::Show(QString::fromLatin1(Db::TQuorvelDM::ConnectionErrorCaption), e.Text(), MessageKind::Error);
         return 1;
     }
     if (json)

@@ -15,7 +15,7 @@ using namespace Quorvel;
 
 int runExportLocalDb(const QStringList &arguments)
 {
-    QString out = QString::fromLatin1(TQuorvelDM::LocalDatabaseFileName);
+    QString out = QString::fromLatin1(Db::TQuorvelDM::LocalDatabaseFileName);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (arguments.at(i) == u"--out" && i + 1 < arguments.size()) {
             out = arguments.at(++i);
@@ -28,13 +28,13 @@ int runExportLocalDb(const QStringList &arguments)
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(request.caption), qUtf8Printable(request.text));
         return MessageAnswer::Ok;
     });
-    TQuorvelDM dm;
+    Db::TQuorvelDM dm;
     if (!Cli::ConnectInstitute(dm, "export-local-db"))
         return 1;
     try {
-        for (const auto &count : TLocalDatabaseExport::Run(dm.FDConnection1(), out))
+        for (const auto &count : Db::TLocalDatabaseExport::Run(dm.FDConnection1(), out))
             std::printf("%s: %d rows\n", qUtf8Printable(count.Table), count.Rows);
-    } catch (const DatabaseError &e) {
+    } catch (const Db::DatabaseError &e) {
         std::fprintf(stderr, "quorvel-cli export-local-db: %s not written: %s\n", qUtf8Printable(out), e.what());
         return 1;
     }

@@ -83,12 +83,12 @@ SiteConfig siteConfig(const Options &o)
     return o.siteConfig.isEmpty() ? SiteConfig::Instance() : SiteConfig::FromFile(o.siteConfig);
 }
 
-TAdminCredentials credentials(const Options &o, const TFirebirdTarget &target)
+Db::TAdminCredentials credentials(const Options &o, const Db::TFirebirdTarget &target)
 {
-    TAdminCredentials admin =
-        o.credentials.isEmpty() ? TAdminCredentials::FromEnvironment() : TAdminCredentials::FromFile(o.credentials);
+    Db::TAdminCredentials admin =
+        o.credentials.isEmpty() ? Db::TAdminCredentials::FromEnvironment() : Db::TAdminCredentials::FromFile(o.credentials);
     if (admin.Password.isEmpty() && !target.IsEmbedded())
-        throw DatabaseError(QStringLiteral("no password of the Firebird administrator: set ISC_USER and ISC_PASSWORD "
+        throw Db::DatabaseError(QStringLiteral("no password of the Firebird administrator: set ISC_USER and ISC_PASSWORD "
                                            "or give --credentials FILE (such as /etc/firebird/3.0/SYSDBA.password)"));
     return admin;
 }
@@ -98,7 +98,7 @@ QString dataFolder(const Options &o)
     return o.data.isEmpty() ? QFileInfo(ProgramFolder::DataFile(QStringLiteral("db/schema.sql"))).path() : o.data;
 }
 
-QString configText(const TFirebirdTarget &target, const TDatabaseSettings &s, bool administrators)
+QString configText(const Db::TFirebirdTarget &target, const Db::TDatabaseSettings &s, bool administrators)
 {
     QStringList lines{
         QStringLiteral("; Written by quorvel-cli institute-db create on %1 for %2.")
@@ -127,25 +127,25 @@ void writeConfig(const QString &path, const QString &text, QFileDevice::Permissi
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw DatabaseError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        throw Db::DatabaseError(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
     if (!QFile::setPermissions(path, permissions))
-        throw DatabaseError(QStringLiteral("cannot set the permissions of %1").arg(path));
+        throw Db::DatabaseError(QStringLiteral("cannot set the permissions of %1").arg(path));
 }
 
-int create(const Options &o, const TInstituteLayout &layout, TInstituteDatabaseSetup &setup, const TFirebirdTarget &target,
-           const TDatabaseSettings &timeouts)
+int create(const Options &o, const Db::TInstituteLayout &layout, Db::TInstituteDatabaseSetup &setup, const Db::TFirebirdTarget &target,
+           const Db::TDatabaseSettings &timeouts)
 {
     for (const QString &file : {o.workstationConfig, o.adminConfig})
         if (QFileInfo::exists(file))
             return fail(QStringLiteral("%1 exists already; nothing was created (move it away or name another file "
                                        "with --workstation-config / --admin-config)")
                             .arg(file));
-    TDatabaseSettings s = timeouts;
+    Db::TDatabaseSettings s = timeouts;
     s.User = layout.Reader();
     s.EditorUser = layout.Editor();
     if (!target.IsEmbedded()) {
-        s.Password = TInstituteDatabaseSetup::GeneratePassword();
-        s.EditorPassword = TInstituteDatabaseSetup::GeneratePassword();
+        s.Password = Db::TInstituteDatabaseSetup::GeneratePassword();
+        s.EditorPassword = Db::TInstituteDatabaseSetup::GeneratePassword();
     }
     setup.CreateDatabase();
     bool written = false;
@@ -155,7 +155,7 @@ int create(const Options &o, const TInstituteLayout &layout, TInstituteDatabaseS
         if (!target.IsEmbedded()) {
             for (const QString &account : {layout.Reader(), layout.Editor()})
                 if (setup.AccountExists(account) && !o.resetPasswords)
-                    throw DatabaseError(QStringLiteral("the account %1 exists on the server and its password is not "
+                    throw Db::DatabaseError(QStringLiteral("the account %1 exists on the server and its password is not "
                                                        "known here: give --reset-passwords to give both accounts new "
                                                        "passwords (the site configuration of every other database "
                                                        "they serve must then be replaced too), or other names with "
@@ -177,11 +177,11 @@ int create(const Options &o, const TInstituteLayout &layout, TInstituteDatabaseS
             for (const auto &[account, password] : {std::pair{s.User, s.Password}, std::pair{s.EditorUser, s.EditorPassword}}) {
                 const QString problem = setup.LogonProblem(account, password);
                 if (!problem.isEmpty())
-                    throw DatabaseError(QStringLiteral("the account %1 does not log on with its new password: %2").arg(account, problem));
+                    throw Db::DatabaseError(QStringLiteral("the account %1 does not log on with its new password: %2").arg(account, problem));
             }
-        const TLayoutDrift drift = setup.Drift();
+        const Db::TLayoutDrift drift = setup.Drift();
         if (!drift.IsClean())
-            throw DatabaseError(QStringLiteral("the new database differs from the layout:\n  ") + drift.Findings().join(QStringLiteral("\n  ")));
+            throw Db::DatabaseError(QStringLiteral("the new database differs from the layout:\n  ") + drift.Findings().join(QStringLiteral("\n  ")));
         setup.Close();
         say(QStringLiteral("created %1%2").arg(target.ConnectionString(), o.demo ? QStringLiteral(" with the demo rows") : QString()));
         if (!created.isEmpty())
@@ -189,7 +189,7 @@ int create(const Options &o, const TInstituteLayout &layout, TInstituteDatabaseS
         say(QStringLiteral("wrote %1 (workstations: the read account; mode 0640)").arg(o.workstationConfig));
         say(QStringLiteral("wrote %1 (administrators: with the editor account; mode 0600)").arg(o.adminConfig));
         return 0;
-    } catch (const DatabaseError &) {
+    } catch (const Db::DatabaseError &) {
         setup.DropDatabase();
         if (written) {
             QFile::remove(o.workstationConfig);
@@ -199,13 +199,13 @@ int create(const Options &o, const TInstituteLayout &layout, TInstituteDatabaseS
     }
 }
 
-int upgrade(TInstituteDatabaseSetup &setup, const TFirebirdTarget &target)
+int upgrade(Db::TInstituteDatabaseSetup &setup, const Db::TFirebirdTarget &target)
 {
     setup.Open();
     const QString owner = setup.OwnerProblem();
     if (!owner.isEmpty())
         return fail(owner);
-    const TLayoutDrift before = setup.Drift();
+    const Db::TLayoutDrift before = setup.Drift();
     if (before.IsClean()) {
         say(QStringLiteral("%1 is up to date; nothing changed").arg(target.ConnectionString()));
         return 0;
@@ -213,7 +213,7 @@ int upgrade(TInstituteDatabaseSetup &setup, const TFirebirdTarget &target)
     for (const QString &finding : before.Findings())
         say(QStringLiteral("found: ") + finding);
     setup.Repair(before);
-    const TLayoutDrift after = setup.Drift();
+    const Db::TLayoutDrift after = setup.Drift();
     if (!after.IsClean()) {
         for (const QString &finding : after.Findings())
             say(QStringLiteral("still: ") + finding);
@@ -223,14 +223,14 @@ int upgrade(TInstituteDatabaseSetup &setup, const TFirebirdTarget &target)
     return 0;
 }
 
-int check(const Options &o, const TInstituteLayout &layout, TInstituteDatabaseSetup &setup, const TFirebirdTarget &target)
+int check(const Options &o, const Db::TInstituteLayout &layout, Db::TInstituteDatabaseSetup &setup, const Db::TFirebirdTarget &target)
 {
     setup.Open();
     QStringList findings = setup.Drift().Findings();
     setup.Close();
     if (!target.IsEmbedded()) {
         const SiteConfig config = siteConfig(o);
-        const TDatabaseSettings s = TDatabaseSettings::FromSiteConfig(config);
+        const Db::TDatabaseSettings s = Db::TDatabaseSettings::FromSiteConfig(config);
         const struct {
             const char *role;
             QString user, password;
@@ -262,13 +262,13 @@ int runInstituteDb(const QStringList &arguments)
     if (!parse(arguments, &o, &error))
         return fail(error, 2);
     try {
-        const TFirebirdTarget target = TFirebirdTarget::Parse(o.target);
-        const TAdminCredentials admin = credentials(o, target);
-        const TDatabaseSettings site = TDatabaseSettings::FromSiteConfig(siteConfig(o));
-        const QString reader = o.reader.isEmpty() ? (o.action == u"create" ? TInstituteLayout::DefaultReader : site.User) : o.reader;
-        const QString editor = o.editor.isEmpty() ? (o.action == u"create" ? TInstituteLayout::DefaultEditor : site.EditorUser) : o.editor;
-        const TInstituteLayout layout(dataFolder(o), reader, editor);
-        TInstituteDatabaseSetup setup(layout, target, admin, site.ConnectTimeoutSeconds, site.StatementTimeoutSeconds);
+        const Db::TFirebirdTarget target = Db::TFirebirdTarget::Parse(o.target);
+        const Db::TAdminCredentials admin = credentials(o, target);
+        const Db::TDatabaseSettings site = Db::TDatabaseSettings::FromSiteConfig(siteConfig(o));
+        const QString reader = o.reader.isEmpty() ? (o.action == u"create" ? Db::TInstituteLayout::DefaultReader : site.User) : o.reader;
+        const QString editor = o.editor.isEmpty() ? (o.action == u"create" ? Db::TInstituteLayout::DefaultEditor : site.EditorUser) : o.editor;
+        const Db::TInstituteLayout layout(dataFolder(o), reader, editor);
+        Db::TInstituteDatabaseSetup setup(layout, target, admin, site.ConnectTimeoutSeconds, site.StatementTimeoutSeconds);
         if (o.action == u"create") {
             // The site configuration files hold passwords: private while written.
             umask(077);
@@ -277,7 +277,7 @@ int runInstituteDb(const QStringList &arguments)
         if (o.action == u"upgrade")
             return upgrade(setup, target);
         return check(o, layout, setup, target);
-    } catch (const DatabaseError &e) {
+    } catch (const Db::DatabaseError &e) {
         return fail(e.Text());
     } catch (const SiteConfigError &e) {
         return fail(QString::fromUtf8(e.what()));

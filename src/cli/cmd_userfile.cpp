@@ -24,9 +24,9 @@ int verify(const QString &path)
         std::fprintf(stderr, "quorvel-cli userfile: %s does not exist\n", qUtf8Printable(path));
         return 1;
     }
-    TUser user;
+    Db::TUser user;
     QString error;
-    const bool valid = TUserDataFile::ReadFile(path, user, &error);
+    const bool valid = Db::TUserDataFile::ReadFile(path, user, &error);
     if (!error.isEmpty()) {
         std::fprintf(stderr, "quorvel-cli userfile: %s\n", qUtf8Printable(error));
         return 1;
@@ -45,7 +45,7 @@ int verify(const QString &path)
 
 int runUserfile(const QStringList &arguments)
 {
-    TUser user;
+    Db::TUser user;
     QString out;
     QString verifyPath;
     bool given[7] = {};
@@ -85,7 +85,7 @@ int runUserfile(const QStringList &arguments)
 
     QByteArray bytes;
     try {
-        bytes = TUserDataFile::Compose(user);
+        bytes = Db::TUserDataFile::Compose(user);
     } catch (const std::invalid_argument &e) {
         return usage(e.what());
     }

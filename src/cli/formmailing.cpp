@@ -40,14 +40,14 @@ std::optional<Mail::TMailAccount> FormMailAccount(const char *command, const std
         return Mail::TMailAccount{*login, *password};
     }
     // The stored account, as the main window reads it before mailing.
-    TQuorvelDM database;
+    Db::TQuorvelDM database;
     if (!ConnectInstitute(database, command)) {
         std::fprintf(stderr, "quorvel-cli %s: the institute database cannot be reached, so the stored mail "
                              "account cannot be read; give --login NAME --password-file FILE\n", command);
         return std::nullopt;
     }
     Mail::TMailAccount::Parameters parameters;
-    for (const TParameter &parameter : database.LoadOrganisation())
+    for (const Db::TParameter &parameter : database.LoadOrganisation())
         parameters.append({parameter.Name, parameter.Value});
     return Mail::TMailAccount::FromOrganisationParameters(parameters);
 }

@@ -8,12 +8,12 @@
 
 namespace Quorvel::Cli {
 
-bool ConnectInstitute(TQuorvelDM &database, const char *command)
+bool ConnectInstitute(Db::TQuorvelDM &database, const char *command)
 {
     if (database.ConnectInstitute())
         return true;
     const SiteConfig &site = SiteConfig::Instance();
-    const QStringList missing = TDatabaseSettings::MissingConnectionKeys(site);
+    const QStringList missing = Db::TDatabaseSettings::MissingConnectionKeys(site);
     QString text = QStringLiteral("the institute database was not opened with the settings of %1").arg(site.Description());
     if (!missing.isEmpty())
         text += QStringLiteral("; [Database] lacks %1").arg(missing.join(QStringLiteral(", ")));

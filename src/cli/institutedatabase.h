@@ -1,6 +1,6 @@
 #pragma once
 
-namespace Quorvel {
+namespace Quorvel::Db {
 class TQuorvelDM;
 }
 
@@ -10,6 +10,6 @@ namespace Quorvel::Cli {
 // When that fails it says, after the driver's message, which site
 // configuration was read (or where none was found) and which [Database] keys
 // the connection lacked.
-bool ConnectInstitute(TQuorvelDM &database, const char *command);
+bool ConnectInstitute(Db::TQuorvelDM &database, const char *command);
 
 } // namespace Quorvel::Cli

@@ -1,6 +1,6 @@
 #include "databaseerror.h"
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 DatabaseError::DatabaseError(const QString &text, const QString &nativeCode)
     : std::runtime_error(text.toStdString()), text_(text), nativeCode_(nativeCode)
@@ -22,4 +22,4 @@ DatabaseError DatabaseError::ServerSilent(const QString &text)
     return error;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

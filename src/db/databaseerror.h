@@ -6,7 +6,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // A database failure that the module does not handle itself (a missing table
 // or column, a refused statement, a server gone away during a query). It
@@ -31,4 +31,4 @@ private:
     bool serverSilent_ = false;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

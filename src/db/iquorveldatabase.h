@@ -7,6 +7,8 @@
 
 #include <QString>
 
+namespace Quorvel::Db {
+
 // The database operations the main window, its tabs and the issuing of
 // forms use: connections, catalogues, members, the organisation parameters
 // and the usage counters (the form counter of issuing). Errors propagate as
@@ -20,13 +22,15 @@ public:
     virtual bool ConnectInstitute() = 0;
     virtual bool OpenLocalDatabase() = 0;
     virtual void CloseAll() = 0;
-    virtual Quorvel::TCatalogueLists LoadCatalogueLists() = 0;
+    virtual TCatalogueLists LoadCatalogueLists() = 0;
 
-    virtual Quorvel::TUser FindMember(const QString &nameID, const QString &surname) = 0;
-    virtual Quorvel::TUser FindSupervisor(const QString &nameID) = 0;
+    virtual TUser FindMember(const QString &nameID, const QString &surname) = 0;
+    virtual TUser FindSupervisor(const QString &nameID) = 0;
     // The external user's file in `folder`; false when it is missing or its digest does not match.
-    virtual bool ReadExternalUser(const QString &folder, Quorvel::TUser &user) = 0;
+    virtual bool ReadExternalUser(const QString &folder, TUser &user) = 0;
 
     // Read anew on every call.
     virtual Quorvel::Issuing::TOrganisationParameters OrganisationParameters() = 0;
 };
+
+} // namespace Quorvel::Db

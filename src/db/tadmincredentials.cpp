@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -50,4 +50,4 @@ TAdminCredentials TAdminCredentials::FromEnvironment()
     return credentials;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // The Firebird administrator who creates, upgrades or checks the institute
 // database: never from the command line (other users see it there), but from
@@ -20,4 +20,4 @@ struct TAdminCredentials {
     static TAdminCredentials FromEnvironment();
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // Every catalogue that fills a choice list of the tabs, as loaded at start.
 struct TCatalogueLists {
@@ -26,4 +26,4 @@ struct TCatalogueLists {
     QList<TMSSeparation> MSSeparations;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

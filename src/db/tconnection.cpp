@@ -24,7 +24,7 @@
 #include <cstring>
 #include <vector>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -388,4 +388,4 @@ bool TConnection::backOff(int attempt)
     return true;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

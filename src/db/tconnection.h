@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <vector>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 class DatabaseError;
 
@@ -94,11 +94,11 @@ private:
     std::shared_ptr<std::atomic<bool>> linkLost_ = std::make_shared<std::atomic<bool>>(false);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db
 
 #include "databaseerror.h"
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 template <typename Work>
 void TConnection::Atomically(Work &&work)
@@ -117,4 +117,4 @@ void TConnection::Atomically(Work &&work)
     }
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

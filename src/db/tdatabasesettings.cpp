@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 TDatabaseSettings TDatabaseSettings::FromSiteConfig(const SiteConfig &config)
 {
@@ -54,4 +54,4 @@ TDatabaseSettings TDatabaseSettings::FromSiteConfig()
     return FromSiteConfig(SiteConfig::Instance());
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -4,8 +4,10 @@
 #include <QStringList>
 
 namespace Quorvel {
-
 class SiteConfig;
+}
+
+namespace Quorvel::Db {
 
 // Where the institute database is and with which accounts it is opened: the
 // [Database] section of the site configuration. Nothing here is built in
@@ -43,4 +45,4 @@ struct TDatabaseSettings {
     static TDatabaseSettings FromSiteConfig();
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -2,7 +2,7 @@
 
 #include "databaseerror.h"
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 TDBEditData::TDBEditData() : TDBEditData(TDatabaseSettings::FromSiteConfig()) {}
 
@@ -107,4 +107,4 @@ bool TDBEditData::BumpXPSCount(const QString &formKey)
     return counters_.BumpXPSCount(formKey);
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -8,7 +8,7 @@
 #include <QDate>
 #include <functional>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // The member editor's side of the database: its own connection (the editor
 // account, which may update and add members), its member, group and
@@ -73,4 +73,4 @@ private:
     TUsageCounters counters_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -84,4 +84,4 @@ bool TFirebirdClientSetup::OfferSrpOnly(QString *error)
     return true;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

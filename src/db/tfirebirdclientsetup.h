@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // What the Firebird client offers a server when it attaches. Debian's client
 // offers the legacy password exchange besides SRP, and a server that only
@@ -26,4 +26,4 @@ public:
     static bool OfferSrpOnly(QString *error);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -105,4 +105,4 @@ QStringList TFirebirdScript::FileStatements(const QString &path)
     return Statements(QString::fromUtf8(file.readAll()));
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

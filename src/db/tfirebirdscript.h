@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // Reads a script written for isql into its statements: "--" and "/* */"
 // comments, quoted texts and names, and SET TERM, which changes the mark that
@@ -18,4 +18,4 @@ public:
     static QStringList FileStatements(const QString &path);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

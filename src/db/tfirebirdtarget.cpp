@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 QString TFirebirdTarget::ConnectionString() const
 {
@@ -32,4 +32,4 @@ TFirebirdTarget TFirebirdTarget::Parse(const QString &target)
     return result;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // A database as Firebird's tools name it: "host:/path/x.fdb" or
 // "host/port:/path/x.fdb" on a server, or a plain path for the embedded
@@ -19,4 +19,4 @@ struct TFirebirdTarget {
     static TFirebirdTarget Parse(const QString &target);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

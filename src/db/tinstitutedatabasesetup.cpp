@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -287,4 +287,4 @@ QString TInstituteDatabaseSetup::GeneratePassword()
     return password;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // Builds, upgrades and inspects an institute database as the Firebird
 // administrator: the database itself, the program's accounts on the server
@@ -73,4 +73,4 @@ private:
     TConnection connection_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -300,4 +300,4 @@ QStringList TInstituteLayout::ObjectNames() const
     return names;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // A right as Firebird keeps it in RDB$USER_PRIVILEGES: who (an account, a
 // procedure or a trigger) may do what (S, I, U, D, R, X, G, M) on which
@@ -105,4 +105,4 @@ private:
     QList<TRight> rights_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

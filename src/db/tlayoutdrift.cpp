@@ -8,7 +8,7 @@
 #include <QSqlRecord>
 #include <QVariant>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -217,4 +217,4 @@ TLayoutDrift TLayoutDrift::Read(const TInstituteLayout &layout, QSqlDatabase db,
     return drift;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -7,7 +7,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // How an institute database differs from the layout of this release: what
 // is missing, what is out of date, and which rights the program's accounts,
@@ -43,4 +43,4 @@ struct TLayoutDrift {
     static TLayoutDrift Read(const TInstituteLayout &layout, QSqlDatabase db, bool accounts);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -148,4 +148,4 @@ QList<TLocalDatabaseExport::TableCount> TLocalDatabaseExport::Run(const TConnect
     return counts;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 class TConnection;
 
@@ -29,4 +29,4 @@ public:
     static QList<TableCount> Run(const TConnection &source, const QString &target);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

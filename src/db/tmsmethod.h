@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 struct TMSMethod {
     QString Method;
@@ -12,4 +12,4 @@ struct TMSMethod {
     friend bool operator==(const TMSMethod &, const TMSMethod &) = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

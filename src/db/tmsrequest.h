@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 struct TMSRequest {
     QString Request;
@@ -11,4 +11,4 @@ struct TMSRequest {
     friend bool operator==(const TMSRequest &, const TMSRequest &) = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 struct TMSSeparation {
     QString Separation;
@@ -13,4 +13,4 @@ struct TMSSeparation {
     friend bool operator==(const TMSSeparation &, const TMSSeparation &) = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // Applicable below 1 marks a solvent that the MS department cannot use.
 struct TMSSolvent {
@@ -13,4 +13,4 @@ struct TMSSolvent {
     friend bool operator==(const TMSSolvent &, const TMSSolvent &) = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 struct TParameter {
     QString Name;
@@ -11,4 +11,4 @@ struct TParameter {
     friend bool operator==(const TParameter &, const TParameter &) = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

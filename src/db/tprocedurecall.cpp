@@ -14,7 +14,7 @@
 #include <ibase.h>
 #include <memory>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -206,4 +206,4 @@ int TProcedureCall::Execute(const TConnection &connection, const QString &proced
     }
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 class TConnection;
 
@@ -36,4 +36,4 @@ public:
     static bool IsTransient(std::intptr_t code);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlField>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 TQuery::TQuery(const TConnection &connection, QStringList sql) : connection_(connection), sql_(std::move(sql)) {}
 
@@ -166,4 +166,4 @@ QSqlQuery &TQuery::Query()
     return *query_;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

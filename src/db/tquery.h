@@ -7,7 +7,7 @@
 #include <QVariantMap>
 #include <optional>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 class TConnection;
 
@@ -67,4 +67,4 @@ private:
     std::optional<QSqlQuery> query_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -5,9 +5,11 @@
 
 #include <stdexcept>
 
+namespace Quorvel::Db {
+
 using Quorvel::Issuing::TFormKind;
 
-TQuorvelDatabase::TQuorvelDatabase(Quorvel::TQuorvelDM &module, Quorvel::TUsageCounters *counters)
+TQuorvelDatabase::TQuorvelDatabase(TQuorvelDM &module, TUsageCounters *counters)
     : module_(module), counters_(counters)
 {
 }
@@ -34,30 +36,30 @@ void TQuorvelDatabase::CloseAll()
     module_.CloseAll();
 }
 
-Quorvel::TCatalogueLists TQuorvelDatabase::LoadCatalogueLists()
+TCatalogueLists TQuorvelDatabase::LoadCatalogueLists()
 {
     return module_.LoadCatalogues();
 }
 
-Quorvel::TUser TQuorvelDatabase::FindMember(const QString &nameID, const QString &surname)
+TUser TQuorvelDatabase::FindMember(const QString &nameID, const QString &surname)
 {
     return module_.FindMember(nameID, surname);
 }
 
-Quorvel::TUser TQuorvelDatabase::FindSupervisor(const QString &nameID)
+TUser TQuorvelDatabase::FindSupervisor(const QString &nameID)
 {
     return module_.FindSupervisor(nameID);
 }
 
-bool TQuorvelDatabase::ReadExternalUser(const QString &folder, Quorvel::TUser &user)
+bool TQuorvelDatabase::ReadExternalUser(const QString &folder, TUser &user)
 {
-    return Quorvel::TQuorvelDM::ReadExternalUser(folder, user);
+    return TQuorvelDM::ReadExternalUser(folder, user);
 }
 
 Quorvel::Issuing::TOrganisationParameters TQuorvelDatabase::OrganisationParameters()
 {
     Quorvel::Issuing::TOrganisationParameters parameters;
-    for (const Quorvel::TParameter &p : module_.LoadOrganisation())
+    for (const TParameter &p : module_.LoadOrganisation())
         parameters.append({p.Name, p.Value});
     return parameters;
 }
@@ -73,3 +75,5 @@ bool TQuorvelDatabase::BumpCount(TFormKind kind, const QString &formKey)
     }
     throw std::logic_error("Unknown form kind.");
 }
+
+} // namespace Quorvel::Db

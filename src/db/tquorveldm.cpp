@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -425,4 +425,4 @@ void TQuorvelDM::SelectOtherInstitutes(const QString &excludedInstitute, const Q
     queryActiveMember_.Open();
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

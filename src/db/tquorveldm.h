@@ -15,7 +15,7 @@
 #include <QList>
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // The database module: the institute connection with its queries, the
 // catalogue loaders, the member lookups and the switch to the external users'
@@ -119,4 +119,4 @@ private:
     QList<TParameter> organisation_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

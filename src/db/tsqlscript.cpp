@@ -7,7 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 void TSqlScript::Run(QSqlDatabase db, const QString &script)
 {
@@ -26,4 +26,4 @@ void TSqlScript::RunFile(QSqlDatabase db, const QString &path)
     Run(db, QString::fromUtf8(file.readAll()));
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -3,7 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // Runs a SQL script on an open connection, statement by statement, split
 // as isql splits it (TFirebirdScript). Used to build the external users'
@@ -16,4 +16,4 @@ public:
     static void RunFile(QSqlDatabase db, const QString &path);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -3,7 +3,7 @@
 #include "databaseerror.h"
 #include "tprocedurecall.h"
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool TUsageCounters::CheckedToday()
     return call("CHECKED_TODAY", {}) != 0;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -3,7 +3,7 @@
 #include "tconnection.h"
 #include "tdatabasesettings.h"
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // The yearly usage counters of the issued forms, counted by the database's
 // counter procedures ("BUMP_MS_COUNT", "BUMP_CHN_COUNT", "BUMP_XPS_COUNT",
@@ -50,4 +50,4 @@ private:
     TConnection connection_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // The logged-on user: filled from the member table at logon, from the user
 // file for external users. ID is the member number, -1 after a failed lookup
@@ -23,4 +23,4 @@ struct TUser {
     friend bool operator==(const TUser &, const TUser &) = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -7,7 +7,7 @@
 #include <QStringConverter>
 #include <stdexcept>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 namespace {
 
@@ -131,4 +131,4 @@ QByteArray TUserDataFile::Compose(const TUser &user)
     return ascii ? text.toLatin1() : QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // The external user's identity file "UserData.ini": lines of name=value,
 // names matched without regard to letter case, protected by a "Code" line
@@ -48,4 +48,4 @@ public:
     static QByteArray Compose(const TUser &user);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -17,7 +17,7 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 static_assert(std::is_same_v<TWaitWatchdog::AttachmentHandle, isc_db_handle>);
 
@@ -242,4 +242,4 @@ void TWaitWatchdog::run()
     }
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

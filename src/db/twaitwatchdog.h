@@ -7,7 +7,7 @@
 
 #include <sys/socket.h>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 // Ends waits on a Firebird server that take longer than their bound. The
 // client library waits for a silent server without limit (and blocks the
@@ -70,4 +70,4 @@ private:
     std::unique_ptr<Private> d_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

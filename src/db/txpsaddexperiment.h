@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 
 struct TXPSAddExperiment {
     QString Method;
@@ -12,4 +12,4 @@ struct TXPSAddExperiment {
     friend bool operator==(const TXPSAddExperiment &, const TXPSAddExperiment &) = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Db

@@ -4,6 +4,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+namespace Quorvel::Forms {
+
 TAdministrationMenu::TAdministrationMenu(QMenuBar *bar, QMenu *menu, std::function<bool()> loggedIn,
                                          std::function<void()> logIn)
     : QObject(menu), bar_(bar), menu_(menu), loggedIn_(std::move(loggedIn)), logIn_(std::move(logIn))
@@ -27,3 +29,5 @@ void TAdministrationMenu::logInAndOpen()
     if (loggedIn_())
         bar_->setActiveAction(menu_->menuAction());
 }
+
+} // namespace Quorvel::Forms

@@ -6,6 +6,8 @@
 class QMenu;
 class QMenuBar;
 
+namespace Quorvel::Forms {
+
 // The "Administration" menu of the menu bar, which asks for the
 // administrator's login the first time it opens. The login's dialog does not
 // run while the menu opens: the menu bar loses the focus to the dialog and
@@ -30,3 +32,5 @@ private:
     std::function<void()> logIn_;
     bool loginQueued_ = false;
 };
+
+} // namespace Quorvel::Forms

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 
+namespace Quorvel::Forms {
+
 using Quorvel::Issuing::TSampleRules;
 
 TCheckList::TCheckList(QListWidget *list, int limit, QString limitText, bool required)
@@ -114,3 +116,5 @@ void TCheckList::update()
     TInputMarks::MarkText(list_, required_ && count_ == 0);
     emit Changed();
 }
+
+} // namespace Quorvel::Forms

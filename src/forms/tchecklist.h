@@ -6,6 +6,8 @@
 class QListWidget;
 class QListWidgetItem;
 
+namespace Quorvel::Forms {
+
 // A check list with a limit: the captions of the checked items make its
 // selection text (line feeds between, list order); checking more than the
 // limit unchecks every item, shows the list's message and empties the text.
@@ -51,3 +53,5 @@ private:
     QString text_;
     int count_ = 0;
 };
+
+} // namespace Quorvel::Forms

@@ -13,6 +13,8 @@
 #include "tusercontext.h"
 #include "ui_tchntab.h"
 
+namespace Quorvel::Forms {
+
 using Quorvel::Issuing::TFormKind;
 using Quorvel::Issuing::TFormulaResult;
 using Quorvel::Issuing::TSampleRules;
@@ -53,7 +55,7 @@ TCHNTab::TCHNTab(QWidget *parent) : TSampleTab(parent), ui(std::make_unique<Ui::
 
 TCHNTab::~TCHNTab() = default;
 
-void TCHNTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
+void TCHNTab::SetCatalogues(const Db::TCatalogueLists &lists)
 {
     toxicity_->SetItems(lists.Toxicity);
     properties_->SetItems(lists.PropertiesCHN);
@@ -181,3 +183,5 @@ void TCHNTab::btnCHNClick()
     if (issuing_)
         issuing_->Issue(Submission());
 }
+
+} // namespace Quorvel::Forms

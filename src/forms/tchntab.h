@@ -5,12 +5,14 @@
 
 #include <memory>
 
-class TCheckList;
-class TSampleNameField;
-
 namespace Ui {
 class TCHNTab;
 }
+
+namespace Quorvel::Forms {
+
+class TCheckList;
+class TSampleNameField;
 
 // The "CHN Elemental Analysis" tab page: sample name, toxicity and property
 // classes, the empirical formula with the expected C, H and N percentages,
@@ -23,7 +25,7 @@ public:
     explicit TCHNTab(QWidget *parent = nullptr);
     ~TCHNTab() override;
 
-    void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
+    void SetCatalogues(const Db::TCatalogueLists &lists) override;
 
     // The tab's input as a submission, and the request as the form carries it.
     Quorvel::Issuing::TSubmission Submission() const;
@@ -61,3 +63,5 @@ private:
     QString departmentPhone_;
     QString departmentEMail_;
 };
+
+} // namespace Quorvel::Forms

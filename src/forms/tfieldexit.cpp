@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 
+namespace Quorvel::Forms {
+
 namespace TFieldExit {
 
 bool IsExit(const QEvent *event)
@@ -21,3 +23,5 @@ bool IsExit(const QEvent *event)
 }
 
 } // namespace TFieldExit
+
+} // namespace Quorvel::Forms

@@ -13,16 +13,18 @@
 #include <QDate>
 #include <stdexcept>
 
+namespace Quorvel::Forms {
+
 using namespace Quorvel::Issuing;
 using Quorvel::MessageKind;
 using Quorvel::Messages;
 
-TFormIssuingService::TFormIssuingService(QWidget *window, const TUserContext &context)
+TFormIssuingService::TFormIssuingService(QWidget *window, const Logon::TUserContext &context)
     : window_(window), context_(context)
 {
 }
 
-void TFormIssuingService::SetDatabase(IQuorvelDatabase *database)
+void TFormIssuingService::SetDatabase(Db::IQuorvelDatabase *database)
 {
     database_ = database;
     issuer_.SetCounter(database);
@@ -164,3 +166,5 @@ void TFormIssuingService::ShowPreview(Quorvel::Report::TFormReport &report)
     preview.exec();
     Quorvel::PendingStop::RethrowIfSet();
 }
+
+} // namespace Quorvel::Forms

@@ -9,10 +9,13 @@
 
 #include <optional>
 
-class IQuorvelDatabase;
 class QWidget;
+namespace Quorvel::Db {
+class IQuorvelDatabase;
+}
+namespace Quorvel::Logon {
 struct TUserContext;
-
+}
 namespace Quorvel::Mail {
 class IFormSender;
 }
@@ -20,16 +23,18 @@ namespace Quorvel::History {
 class THistoryKeeper;
 }
 
+namespace Quorvel::Forms {
+
 // Issues a tab's form from the window: completes the record with the user,
 // the run and the organisation parameters read anew, and runs it through the
 // issuer with the modal preview, the usage counters and the mail window.
 class TFormIssuingService : public Quorvel::Issuing::IIssuingSteps
 {
 public:
-    TFormIssuingService(QWidget *window, const TUserContext &context);
+    TFormIssuingService(QWidget *window, const Logon::TUserContext &context);
 
     // Also where issued forms are counted.
-    void SetDatabase(IQuorvelDatabase *database);
+    void SetDatabase(Db::IQuorvelDatabase *database);
     // Who mails the issued forms: the mail window.
     void SetSender(Quorvel::Mail::IFormSender *sender);
     // Issued forms are kept there; none: not kept.
@@ -65,8 +70,8 @@ private:
     void recordInHistory(const Quorvel::Issuing::TFormData &data, const Quorvel::Issuing::TIssueResult &result);
 
     QWidget *window_;
-    const TUserContext &context_;
-    IQuorvelDatabase *database_ = nullptr;
+    const Logon::TUserContext &context_;
+    Db::IQuorvelDatabase *database_ = nullptr;
     Quorvel::Mail::IFormSender *sender_ = nullptr;
     Quorvel::History::THistoryKeeper *history_ = nullptr;
     // The form being issued as the history keeps it; none before the first record or when not kept.
@@ -74,3 +79,5 @@ private:
     bool keepTried_ = false;
     Quorvel::Issuing::TFormIssuer issuer_{*this};
 };
+
+} // namespace Quorvel::Forms

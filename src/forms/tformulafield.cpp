@@ -7,6 +7,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+namespace Quorvel::Forms {
+
 namespace TFormulaField {
 
 namespace {
@@ -47,3 +49,5 @@ void ShowProblem(QLabel *label, const QString &problem)
 }
 
 } // namespace TFormulaField
+
+} // namespace Quorvel::Forms

@@ -4,6 +4,8 @@ class QLabel;
 class QLineEdit;
 class QString;
 
+namespace Quorvel::Forms {
+
 // A formula field and the line under it that says why its text is no
 // formula: the parser's own words, or nothing while the formula parses.
 namespace TFormulaField {
@@ -18,3 +20,5 @@ void PrepareProblemLabel(QLabel *label);
 void ShowProblem(QLabel *label, const QString &problem);
 
 } // namespace TFormulaField
+
+} // namespace Quorvel::Forms

@@ -4,6 +4,8 @@
 
 #include <QShowEvent>
 
+namespace Quorvel::Forms {
+
 TfrmElementSelection::TfrmElementSelection(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmElementSelection>())
 {
@@ -71,3 +73,5 @@ void TfrmElementSelection::ElementClick(QPushButton *button)
     }
     ui->leSelElements->setText(SelectionText());
 }
+
+} // namespace Quorvel::Forms

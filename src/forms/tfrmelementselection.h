@@ -5,10 +5,11 @@
 #include <memory>
 
 class QPushButton;
-
 namespace Ui {
 class TfrmElementSelection;
 }
+
+namespace Quorvel::Forms {
 
 // Periodic-table picker for the XPS elements: at most six, in click order.
 class TfrmElementSelection : public QDialog
@@ -35,3 +36,5 @@ private:
     std::unique_ptr<Ui::TfrmElementSelection> ui;
     QList<QPushButton *> buttons_;
 };
+
+} // namespace Quorvel::Forms

@@ -2,6 +2,8 @@
 
 #include "ui_tfrmgcprep.h"
 
+namespace Quorvel::Forms {
+
 TfrmGCPrep::TfrmGCPrep(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmGCPrep>())
 {
     ui->setupUi(this);
@@ -31,3 +33,5 @@ void TfrmGCPrep::cbUnderstandClick()
 {
     ui->BitBtnOk->setEnabled(ui->cbUnderstand->isChecked());
 }
+
+} // namespace Quorvel::Forms

@@ -7,6 +7,8 @@ namespace Ui {
 class TfrmGCPrep;
 }
 
+namespace Quorvel::Forms {
+
 // Reminder of the column filtration before GC/MS; keeps its box between showings.
 class TfrmGCPrep : public QDialog
 {
@@ -22,3 +24,5 @@ private:
     void cbUnderstandClick();
     std::unique_ptr<Ui::TfrmGCPrep> ui;
 };
+
+} // namespace Quorvel::Forms

@@ -5,6 +5,8 @@
 #include <QButtonGroup>
 #include <QShowEvent>
 
+namespace Quorvel::Forms {
+
 TfrmPublicationRequest::TfrmPublicationRequest(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmPublicationRequest>())
 {
@@ -49,3 +51,5 @@ void TfrmPublicationRequest::RadioGroup1Click()
 {
     ui->BitBtnOk->setEnabled(ItemIndex() >= 0);
 }
+
+} // namespace Quorvel::Forms

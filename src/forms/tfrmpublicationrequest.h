@@ -7,6 +7,8 @@ namespace Ui {
 class TfrmPublicationRequest;
 }
 
+namespace Quorvel::Forms {
+
 // Asks how a compound with an accurate-mass request is classified.
 class TfrmPublicationRequest : public QDialog
 {
@@ -26,3 +28,5 @@ private:
     void RadioGroup1Click();
     std::unique_ptr<Ui::TfrmPublicationRequest> ui;
 };
+
+} // namespace Quorvel::Forms

@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+namespace Quorvel::Forms {
+
 using Quorvel::MessageKind;
 using Quorvel::Messages;
 
@@ -30,7 +32,7 @@ namespace {
 const QString kPlacement = QStringLiteral("frmMain");
 }
 
-TfrmSpecFormMain::TfrmSpecFormMain(TUserContext &context, Quorvel::TLocalSettings &settings, TLogonSession &session,
+TfrmSpecFormMain::TfrmSpecFormMain(Logon::TUserContext &context, Quorvel::TLocalSettings &settings, Logon::TLogonSession &session,
                                    QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TfrmSpecFormMain>()), context_(context), settings_(settings),
       session_(session)
@@ -42,8 +44,8 @@ TfrmSpecFormMain::TfrmSpecFormMain(TUserContext &context, Quorvel::TLocalSetting
     resize(673, 936);
     createTabs();
     connectMenus();
-    connect(&session_, &TLogonSession::UserShown, this, &TfrmSpecFormMain::ShowUserData);
-    connect(&session_, &TLogonSession::UserCleared, this, &TfrmSpecFormMain::ClearUserData);
+    connect(&session_, &Logon::TLogonSession::UserShown, this, &TfrmSpecFormMain::ShowUserData);
+    connect(&session_, &Logon::TLogonSession::UserCleared, this, &TfrmSpecFormMain::ClearUserData);
     history_ = std::make_unique<THistoryLink>(this, settings_.File(), ui->MainMenu1);
     issuing_->SetHistory(history_->Keeper());
     history_->SetResender(
@@ -107,21 +109,21 @@ void TfrmSpecFormMain::SetMailWindow(Quorvel::Mail::IFormSender *sender)
     issuing_->SetSender(sender);
 }
 
-void TfrmSpecFormMain::SetContactDialog(TfrmMissingInfo *dialog)
+void TfrmSpecFormMain::SetContactDialog(Logon::TfrmMissingInfo *dialog)
 {
     contactDialog_ = dialog;
-    session_.SetContactQuestion([this](const TLogonSession::TContactData &current, bool askSupervisor) {
+    session_.SetContactQuestion([this](const Logon::TLogonSession::TContactData &current, bool askSupervisor) {
         if (!contactDialog_)
             throw std::runtime_error("The contact data dialog is missing.");
         contactDialog_->SetValues(current.EMail, current.Phone);
         contactDialog_->SetCancelVisible(false);
         contactDialog_->SetAskSupervisor(askSupervisor);
         execModal(contactDialog_);
-        return TLogonSession::TContactData{contactDialog_->EMail(), contactDialog_->Phone()};
+        return Logon::TLogonSession::TContactData{contactDialog_->EMail(), contactDialog_->Phone()};
     });
 }
 
-void TfrmSpecFormMain::SetDatabase(IQuorvelDatabase *database)
+void TfrmSpecFormMain::SetDatabase(Db::IQuorvelDatabase *database)
 {
     database_ = database;
     issuing_->SetDatabase(database);
@@ -158,7 +160,7 @@ void TfrmSpecFormMain::showEvent(QShowEvent *event)
     }
 }
 
-void TfrmSpecFormMain::ShowDataAndMode(const Quorvel::TCatalogueLists &catalogues)
+void TfrmSpecFormMain::ShowDataAndMode(const Db::TCatalogueLists &catalogues)
 {
     for (TSampleTab *tab : std::initializer_list<TSampleTab *>{msTab_, chnTab_, xpsTab_})
         tab->SetCatalogues(catalogues);
@@ -295,3 +297,5 @@ void TfrmSpecFormMain::closeEvent(QCloseEvent *event)
     event->accept();
     emit ProcessEndRequested();
 }
+
+} // namespace Quorvel::Forms

@@ -7,27 +7,32 @@
 
 class QDialog;
 class QTabWidget;
-class IQuorvelDatabase;
-class TCHNTab;
-class TFormIssuingService;
 class THistoryLink;
+namespace Quorvel::Db {
+class IQuorvelDatabase;
+struct TCatalogueLists;
+}
+namespace Quorvel::Logon {
 class TLogonSession;
-class TMSTab;
-class TXPSTab;
 class TfrmMissingInfo;
 struct TUserContext;
-
+}
 namespace Quorvel {
 class TLocalSettings;
-struct TCatalogueLists;
 }
 namespace Quorvel::Mail {
 class IFormSender;
 }
-
 namespace Ui {
 class TfrmSpecFormMain;
 }
+
+namespace Quorvel::Forms {
+
+class TCHNTab;
+class TFormIssuingService;
+class TMSTab;
+class TXPSTab;
 
 // The main window: user data on top, one tab page per analysis below. It
 // composes the tabs, the menus and the dialogs; the run's context, the
@@ -39,7 +44,7 @@ class TfrmSpecFormMain : public QMainWindow
     Q_OBJECT
 
 public:
-    TfrmSpecFormMain(TUserContext &context, Quorvel::TLocalSettings &settings, TLogonSession &session,
+    TfrmSpecFormMain(Logon::TUserContext &context, Quorvel::TLocalSettings &settings, Logon::TLogonSession &session,
                      QWidget *parent = nullptr);
     ~TfrmSpecFormMain() override;
 
@@ -48,18 +53,18 @@ public:
     void SetAboutBox(QDialog *dialog);
     // Sends the issued forms; the window does not close while it is busy.
     void SetMailWindow(Quorvel::Mail::IFormSender *sender);
-    void SetContactDialog(TfrmMissingInfo *dialog);
-    void SetDatabase(IQuorvelDatabase *database);
+    void SetContactDialog(Logon::TfrmMissingInfo *dialog);
+    void SetDatabase(Db::IQuorvelDatabase *database);
     // Compares every parameter with "admin" (exact case).
     void SetCommandLine(const QStringList &arguments);
     void SetAdminSwitch(bool on);
 
-    const TUserContext &Context() const { return context_; }
+    const Logon::TUserContext &Context() const { return context_; }
     // The start-up has run: the user works with the window.
     bool InUse() const { return inUse_; }
 
     // The start-up's steps that show on the window.
-    void ShowDataAndMode(const Quorvel::TCatalogueLists &catalogues);
+    void ShowDataAndMode(const Db::TCatalogueLists &catalogues);
     void ShowFirstTab();
     void ApplySampleReturnRule();
     void ShowUserData();
@@ -110,9 +115,9 @@ private:
     int execModal(QDialog *dialog);
 
     std::unique_ptr<Ui::TfrmSpecFormMain> ui;
-    TUserContext &context_;
+    Logon::TUserContext &context_;
     Quorvel::TLocalSettings &settings_;
-    TLogonSession &session_;
+    Logon::TLogonSession &session_;
     std::function<void()> startup_;
     TMSTab *msTab_ = nullptr;
     TCHNTab *chnTab_ = nullptr;
@@ -121,9 +126,11 @@ private:
     std::unique_ptr<THistoryLink> history_; // after issuing_: it goes first
     QPointer<QDialog> aboutBox_;
     Quorvel::Mail::IFormSender *mailWindow_ = nullptr;
-    QPointer<TfrmMissingInfo> contactDialog_;
-    IQuorvelDatabase *database_ = nullptr;
+    QPointer<Logon::TfrmMissingInfo> contactDialog_;
+    Db::IQuorvelDatabase *database_ = nullptr;
     bool adminSwitch_ = false;
     bool shown_ = false;
     bool inUse_ = false;
 };
+
+} // namespace Quorvel::Forms

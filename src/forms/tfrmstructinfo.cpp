@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QShowEvent>
 
+namespace Quorvel::Forms {
+
 TfrmStructInfo::TfrmStructInfo(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmStructInfo>())
 {
     ui->setupUi(this);
@@ -59,3 +61,5 @@ void TfrmStructInfo::updateOk()
 {
     ui->BitBtnOk->setEnabled(ui->cbUnderstand->isChecked() && !ui->mzValue->text().trimmed().isEmpty());
 }
+
+} // namespace Quorvel::Forms

@@ -7,6 +7,8 @@ namespace Ui {
 class TfrmStructInfo;
 }
 
+namespace Quorvel::Forms {
+
 // The structural-information request: consultation acknowledged and the m/z
 // value of the ion to fragment.
 class TfrmStructInfo : public QDialog
@@ -29,3 +31,5 @@ private:
     void updateOk();
     std::unique_ptr<Ui::TfrmStructInfo> ui;
 };
+
+} // namespace Quorvel::Forms

@@ -4,6 +4,8 @@
 #include <QPalette>
 #include <QWidget>
 
+namespace Quorvel::Forms {
+
 namespace TInputMarks {
 
 namespace {
@@ -54,3 +56,5 @@ bool AreaMarked(const QWidget *widget)
 }
 
 } // namespace TInputMarks
+
+} // namespace Quorvel::Forms

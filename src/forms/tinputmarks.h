@@ -2,6 +2,8 @@
 
 class QWidget;
 
+namespace Quorvel::Forms {
+
 // Missing required input is shown in red: the background of edits, combo
 // boxes and radio groups, the text of check lists and labels.
 namespace TInputMarks {
@@ -15,3 +17,5 @@ bool TextMarked(const QWidget *widget);
 bool AreaMarked(const QWidget *widget);
 
 } // namespace TInputMarks
+
+} // namespace Quorvel::Forms

@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QPainter>
 
+namespace Quorvel::Forms {
+
 TIsotopePatternView::TIsotopePatternView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("pbIsotopePattern"));
@@ -60,3 +62,5 @@ void TIsotopePatternView::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(frame.left() + 4, plot.bottom() + 1, frame.width() - 8, metrics.height()),
                          Qt::AlignRight, locale.toString(high, 'f', 2));
 }
+
+} // namespace Quorvel::Forms

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace Quorvel::Forms {
+
 // A small stick spectrum of an isotope pattern: one line per peak, its
 // height the relative intensity, the mass range of the pattern along the
 // bottom. The hint lists the peaks.
@@ -26,3 +28,5 @@ protected:
 private:
     QList<MS::TIsotopePeak> peaks_;
 };
+
+} // namespace Quorvel::Forms

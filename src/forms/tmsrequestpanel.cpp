@@ -2,7 +2,9 @@
 
 #include "tsubmission.h"
 
-using Quorvel::TMSSolvent;
+namespace Quorvel::Forms {
+
+using Db::TMSSolvent;
 
 namespace {
 
@@ -12,9 +14,9 @@ constexpr int StructuralInformationRow = 2;
 
 } // namespace
 
-void TMSRequestPanel::SetCatalogues(const QList<Quorvel::TMSRequest> &requests,
-                                    const QList<Quorvel::TMSMethod> &methods,
-                                    const QList<Quorvel::TMSSeparation> &separations)
+void TMSRequestPanel::SetCatalogues(const QList<Db::TMSRequest> &requests,
+                                    const QList<Db::TMSMethod> &methods,
+                                    const QList<Db::TMSSeparation> &separations)
 {
     requests_ = requests;
     methods_ = methods;
@@ -173,7 +175,7 @@ TMSRequestPanel::TSeparationChoice TMSRequestPanel::Separation(const QList<int> 
     choice.Label = DefaultSeparationLabel();
     if (rows.size() != 1 || rows.first() < 0 || rows.first() >= separations_.size())
         return choice;
-    const Quorvel::TMSSeparation &separation = separations_.at(rows.first());
+    const Db::TMSSeparation &separation = separations_.at(rows.first());
     choice.Chosen = true;
     choice.Text = separation.Separation;
     choice.Info = separation.Comment;
@@ -183,3 +185,5 @@ TMSRequestPanel::TSeparationChoice TMSRequestPanel::Separation(const QList<int> 
         choice.Label = separation.Label;
     return choice;
 }
+
+} // namespace Quorvel::Forms

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+namespace Quorvel::Forms {
+
 // The rules of the MS tab's request panel without windows: the captions of
 // its lists, the texts the MS form prints, and whether the chosen request is
 // complete. Rows are positions in the catalogue order: the first request
@@ -18,15 +20,15 @@ class TMSRequestPanel
 public:
     enum class TFollowUp { None, Publication, StructuralInformation };
 
-    void SetCatalogues(const QList<Quorvel::TMSRequest> &requests, const QList<Quorvel::TMSMethod> &methods,
-                       const QList<Quorvel::TMSSeparation> &separations);
+    void SetCatalogues(const QList<Db::TMSRequest> &requests, const QList<Db::TMSMethod> &methods,
+                       const QList<Db::TMSSeparation> &separations);
 
     QStringList RequestCaptions() const;
     QStringList MethodCaptions() const;
     QStringList SeparationCaptions() const;
-    static QStringList SolventCaptions(const QList<Quorvel::TMSSolvent> &solvents);
+    static QStringList SolventCaptions(const QList<Db::TMSSolvent> &solvents);
     // Solvents the department cannot use (APPLICABLE below 1).
-    static QList<bool> UnusableSolvents(const QList<Quorvel::TMSSolvent> &solvents);
+    static QList<bool> UnusableSolvents(const QList<Db::TMSSolvent> &solvents);
 
     // The request list after its limit rule: the checked rows, none or one.
     void RequestChecked(const QList<int> &rows, bool commentEmpty);
@@ -62,11 +64,13 @@ public:
 private:
     void deriveComplete(bool commentEmpty);
 
-    QList<Quorvel::TMSRequest> requests_;
-    QList<Quorvel::TMSMethod> methods_;
-    QList<Quorvel::TMSSeparation> separations_;
+    QList<Db::TMSRequest> requests_;
+    QList<Db::TMSMethod> methods_;
+    QList<Db::TMSSeparation> separations_;
     QString requestText_;
     bool requestChosen_ = false;
     bool requestComplete_ = false;
     bool commentRequired_ = false;
 };
+
+} // namespace Quorvel::Forms

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+namespace Quorvel::Forms {
+
 using Quorvel::Issuing::TSelectionList;
 using Quorvel::Issuing::TSubmission;
 
@@ -45,9 +47,9 @@ TMSRequirements::TMSRequirements(const TControls &controls, QWidget *page)
     c_.Separation->installEventFilter(this);
 }
 
-void TMSRequirements::SetCatalogues(const QList<Quorvel::TMSRequest> &requests,
-                                    const QList<Quorvel::TMSMethod> &methods,
-                                    const QList<Quorvel::TMSSeparation> &separations)
+void TMSRequirements::SetCatalogues(const QList<Db::TMSRequest> &requests,
+                                    const QList<Db::TMSMethod> &methods,
+                                    const QList<Db::TMSSeparation> &separations)
 {
     panel_.SetCatalogues(requests, methods, separations);
     requests_->SetItems(panel_.RequestCaptions());
@@ -188,3 +190,5 @@ int TMSRequirements::execCentred(QDialog *dialog)
     dialog->move(frame.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     return dialog->exec();
 }
+
+} // namespace Quorvel::Forms

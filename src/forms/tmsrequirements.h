@@ -11,14 +11,16 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QWidget;
+namespace Quorvel::Issuing {
+class TSubmission;
+}
+
+namespace Quorvel::Forms {
+
 class TCheckList;
 class TfrmGCPrep;
 class TfrmPublicationRequest;
 class TfrmStructInfo;
-
-namespace Quorvel::Issuing {
-class TSubmission;
-}
 
 // The "Analytical Requirements" group of the MS tab: the request with its
 // follow-up dialogs, the ionisation methods, the separation with its
@@ -44,8 +46,8 @@ public:
     // The dialogs are centred on `page`'s window.
     TMSRequirements(const TControls &controls, QWidget *page);
 
-    void SetCatalogues(const QList<Quorvel::TMSRequest> &requests, const QList<Quorvel::TMSMethod> &methods,
-                       const QList<Quorvel::TMSSeparation> &separations);
+    void SetCatalogues(const QList<Db::TMSRequest> &requests, const QList<Db::TMSMethod> &methods,
+                       const QList<Db::TMSSeparation> &separations);
     void SetDialogs(TfrmPublicationRequest *publication, TfrmStructInfo *structInfo, TfrmGCPrep *gcPrep);
     void WriteInto(Quorvel::Issuing::TSubmission &submission) const;
 
@@ -81,3 +83,5 @@ private:
     QPointer<TfrmStructInfo> structInfoDialog_;
     QPointer<TfrmGCPrep> gcPrepDialog_;
 };
+
+} // namespace Quorvel::Forms

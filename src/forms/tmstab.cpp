@@ -26,6 +26,8 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 
+namespace Quorvel::Forms {
+
 using Quorvel::MessageKind;
 using Quorvel::Messages;
 using Quorvel::Issuing::TFormKind;
@@ -168,7 +170,7 @@ void TMSTab::SetWide(bool wide)
     }
 }
 
-void TMSTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
+void TMSTab::SetCatalogues(const Db::TCatalogueLists &lists)
 {
     tox_->SetItems(lists.Toxicity);
     prop_->SetItems(lists.Properties);
@@ -488,3 +490,5 @@ void TMSTab::btnMSClick()
     if (issuing_)
         issuing_->Issue(Submission());
 }
+
+} // namespace Quorvel::Forms

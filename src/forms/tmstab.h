@@ -9,6 +9,12 @@
 
 class QButtonGroup;
 class QListWidget;
+namespace Ui {
+class TMSTab;
+}
+
+namespace Quorvel::Forms {
+
 class TCheckList;
 class TIsotopePatternView;
 class TMSRequirements;
@@ -16,10 +22,6 @@ class TSampleNameField;
 class TfrmGCPrep;
 class TfrmPublicationRequest;
 class TfrmStructInfo;
-
-namespace Ui {
-class TMSTab;
-}
 
 // The "Mass Spectrometry" tab page: the sample, its formula with the two
 // monoisotopic masses or an approximate weight, its handling, the request
@@ -33,7 +35,7 @@ public:
     explicit TMSTab(QWidget *parent = nullptr);
     ~TMSTab() override;
 
-    void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
+    void SetCatalogues(const Db::TCatalogueLists &lists) override;
 
     enum class SampleReturn { PracticalCourse, Internal, External };
     void ApplySampleReturnRule(SampleReturn rule);
@@ -110,3 +112,5 @@ private:
 
     PracticalCourseSwitch switchCourse_;
 };
+
+} // namespace Quorvel::Forms

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+namespace Quorvel::Forms {
+
 TNumberValidator::TNumberValidator(int decimals, double minimum, double maximum, QObject *parent)
     : QValidator(parent), decimals_(decimals), minimum_(minimum), maximum_(maximum)
 {
@@ -33,3 +35,5 @@ double TNumberValidator::Value(const QString &text, const QLocale &locale)
     const double value = locale.toDouble(text, &ok);
     return ok ? value : 0;
 }
+
+} // namespace Quorvel::Forms

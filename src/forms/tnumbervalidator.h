@@ -2,6 +2,8 @@
 
 #include <QValidator>
 
+namespace Quorvel::Forms {
+
 // The numeric edits of the tabs: a number of the user's locale with at most
 // `decimals` decimals between `minimum` and `maximum`; an empty field is
 // allowed. A key that would leave this range inserts nothing.
@@ -20,3 +22,5 @@ private:
     double minimum_;
     double maximum_;
 };
+
+} // namespace Quorvel::Forms

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+namespace Quorvel::Forms {
+
 TRadioGroup::TRadioGroup(QGroupBox *box, bool required)
     : QObject(box), box_(box), required_(required), group_(new QButtonGroup(this))
 {
@@ -53,3 +55,5 @@ void TRadioGroup::update()
     TInputMarks::MarkArea(box_, required_ && ItemIndex() < 0);
     emit Clicked();
 }
+
+} // namespace Quorvel::Forms

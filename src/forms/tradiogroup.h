@@ -7,6 +7,8 @@ class QButtonGroup;
 class QGroupBox;
 class QRadioButton;
 
+namespace Quorvel::Forms {
+
 // A radio group: the radio buttons of a group box in their order, at most
 // one chosen, none at start. A required group is shown red while nothing is
 // chosen.
@@ -36,3 +38,5 @@ private:
     QButtonGroup *group_;
     QList<QRadioButton *> items_;
 };
+
+} // namespace Quorvel::Forms

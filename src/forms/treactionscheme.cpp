@@ -5,6 +5,8 @@
 #include <QSvgRenderer>
 #include <cmath>
 
+namespace Quorvel::Forms {
+
 namespace {
 
 const QString SvgFormat = QStringLiteral("image/svg+xml");
@@ -66,3 +68,5 @@ std::optional<QImage> TReactionScheme::FromMimeData(const QMimeData *mime)
         return FromImage(qvariant_cast<QImage>(mime->imageData()));
     return std::nullopt;
 }
+
+} // namespace Quorvel::Forms

@@ -5,6 +5,8 @@
 
 class QMimeData;
 
+namespace Quorvel::Forms {
+
 // A reaction scheme pasted from the clipboard as the bitmap the MS form
 // prints: 2010 pixels wide, as high as the picture's proportions give.
 // Vector pictures (SVG) are drawn at that size; raster pictures are scaled
@@ -25,3 +27,5 @@ public:
     // round(Width * height / width); 0 when the size is unusable.
     static int HeightFor(double width, double height);
 };
+
+} // namespace Quorvel::Forms

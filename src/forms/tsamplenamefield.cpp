@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QValidator>
 
+namespace Quorvel::Forms {
+
 using Quorvel::Issuing::TSampleRules;
 
 namespace {
@@ -64,3 +66,5 @@ bool TSampleNameField::eventFilter(QObject *watched, QEvent *event)
         emit Left();
     return QObject::eventFilter(watched, event);
 }
+
+} // namespace Quorvel::Forms

@@ -5,6 +5,8 @@
 
 class QLineEdit;
 
+namespace Quorvel::Forms {
+
 // The sample name rules on one tab's field: only the accepted characters
 // can be typed or pasted, the field is red while the name is too short, and
 // on leaving it (the tab's exit handler runs CheckPrefix) the name must start
@@ -38,3 +40,5 @@ private:
     QLineEdit *edit_;
     NameID nameID_;
 };
+
+} // namespace Quorvel::Forms

@@ -5,11 +5,16 @@
 #include <QLineEdit>
 #include <QWidget>
 
-namespace Quorvel {
+namespace Quorvel::Db {
 struct TCatalogueLists;
 }
-class TFormIssuingService;
+namespace Quorvel::Logon {
 struct TUserContext;
+}
+
+namespace Quorvel::Forms {
+
+class TFormIssuingService;
 
 // What every sample tab receives from the main window: the run's user
 // context, the issuing service for its create button, the catalogues that
@@ -21,9 +26,9 @@ class TSampleTab : public QWidget
 public:
     using QWidget::QWidget;
 
-    void SetContext(TUserContext *context) { context_ = context; }
+    void SetContext(Logon::TUserContext *context) { context_ = context; }
     void SetIssuingService(TFormIssuingService *service) { issuing_ = service; }
-    virtual void SetCatalogues(const Quorvel::TCatalogueLists &lists) = 0;
+    virtual void SetCatalogues(const Db::TCatalogueLists &lists) = 0;
     // The sample name starts anew with the user's NameID and "-".
     void SetSampleNamePrefix(const QString &prefix)
     {
@@ -34,7 +39,9 @@ public:
 protected:
     // Read by every tab; the MS and CHN tabs write the formula text they
     // evaluated, the MS tab the practical-course mode.
-    TUserContext *context_ = nullptr;
+    Logon::TUserContext *context_ = nullptr;
     TFormIssuingService *issuing_ = nullptr;
     TSampleNameField *sampleName_ = nullptr; // made by the tab
 };
+
+} // namespace Quorvel::Forms

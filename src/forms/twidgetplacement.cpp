@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QWidget>
 
+namespace Quorvel::Forms {
+
 namespace WidgetPlacement {
 
 namespace {
@@ -82,3 +84,5 @@ void Restore(QWidget &window, Quorvel::TIniFile &file, const QString &section)
 }
 
 } // namespace WidgetPlacement
+
+} // namespace Quorvel::Forms

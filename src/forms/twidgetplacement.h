@@ -6,10 +6,11 @@
 
 class QScrollArea;
 class QWidget;
-
 namespace Quorvel {
 class TIniFile;
 }
+
+namespace Quorvel::Forms {
 
 // A top-level window's placement on its screen and in the settings file.
 namespace WidgetPlacement {
@@ -28,3 +29,5 @@ void Save(const QWidget &window, Quorvel::TIniFile &file, const QString &section
 void Restore(QWidget &window, Quorvel::TIniFile &file, const QString &section);
 
 } // namespace WidgetPlacement
+
+} // namespace Quorvel::Forms

@@ -12,6 +12,8 @@
 #include "tusercontext.h"
 #include "ui_txpstab.h"
 
+namespace Quorvel::Forms {
+
 using Quorvel::Issuing::TFormKind;
 using Quorvel::Issuing::TSampleRules;
 using Quorvel::Issuing::TSelectionList;
@@ -76,14 +78,14 @@ QString TXPSTab::ExperimentLimitText()
     return TSubmission::Limit(TSelectionList::Experiments).Text;
 }
 
-void TXPSTab::SetCatalogues(const Quorvel::TCatalogueLists &lists)
+void TXPSTab::SetCatalogues(const Db::TCatalogueLists &lists)
 {
     toxicity_->SetItems(lists.Toxicity);
     properties_->SetItems(lists.PropertiesXPS);
     dataExports_->SetItems(lists.XPSExports);
     experimentRecords_ = lists.XPSAddExperiments;
     QStringList captions;
-    for (const Quorvel::TXPSAddExperiment &experiment : std::as_const(experimentRecords_))
+    for (const Db::TXPSAddExperiment &experiment : std::as_const(experimentRecords_))
         captions << experiment.Short + QStringLiteral(" (") + experiment.Method + u')';
     experiments_->SetItems(captions);
 }
@@ -203,3 +205,5 @@ void TXPSTab::btnXPSClick()
     if (issuing_)
         issuing_->Issue(Submission());
 }
+
+} // namespace Quorvel::Forms

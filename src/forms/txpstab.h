@@ -8,14 +8,16 @@
 #include <QStringList>
 #include <memory>
 
+namespace Ui {
+class TXPSTab;
+}
+
+namespace Quorvel::Forms {
+
 class TCheckList;
 class TRadioGroup;
 class TSampleNameField;
 class TfrmElementSelection;
-
-namespace Ui {
-class TXPSTab;
-}
 
 // The "XPS Analysis" tab page: a series of up to six samples with their
 // structure, conductivity, elements of interest, additional experiments,
@@ -28,7 +30,7 @@ public:
     explicit TXPSTab(QWidget *parent = nullptr);
     ~TXPSTab() override;
 
-    void SetCatalogues(const Quorvel::TCatalogueLists &lists) override;
+    void SetCatalogues(const Db::TCatalogueLists &lists) override;
     // The element picker that "Select Elements" opens.
     void SetElementSelection(TfrmElementSelection *picker);
 
@@ -67,6 +69,8 @@ private:
     QPointer<TfrmElementSelection> picker_;
     QStringList elements_;
     // Item i of the experiments list belongs to record i.
-    QList<Quorvel::TXPSAddExperiment> experimentRecords_;
+    QList<Db::TXPSAddExperiment> experimentRecords_;
     QString addExperimentsText_;
 };
+
+} // namespace Quorvel::Forms

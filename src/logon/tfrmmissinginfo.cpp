@@ -4,6 +4,8 @@
 #include "ttypedinputlimit.h"
 #include "ui_tfrmmissinginfo.h"
 
+namespace Quorvel::Logon {
+
 TfrmMissingInfo::TfrmMissingInfo(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmMissingInfo>())
 {
     ui->setupUi(this);
@@ -81,3 +83,5 @@ void TfrmMissingInfo::btnOKClick()
     }
     accept();
 }
+
+} // namespace Quorvel::Logon

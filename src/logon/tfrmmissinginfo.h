@@ -7,6 +7,8 @@ namespace Ui {
 class TfrmMissingInfo;
 }
 
+namespace Quorvel::Logon {
+
 // Lab phone and e-mail of the logged-on user, asked for when the member
 // record lacks them and offered under "Settings" > "Contact Data...".
 class TfrmMissingInfo : public QDialog
@@ -41,3 +43,5 @@ private:
 
     std::unique_ptr<Ui::TfrmMissingInfo> ui;
 };
+
+} // namespace Quorvel::Logon

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace Quorvel::Logon {
+
 using Quorvel::MessageKind;
 using Quorvel::Messages;
 
@@ -125,3 +127,5 @@ void TLogonSession::ApplyEditedContactData(bool changed, const TContactData &ent
     context_.CurrentUser.EMail = entered.EMail;
     context_.CurrentUser.Phone = entered.Phone;
 }
+
+} // namespace Quorvel::Logon

@@ -6,12 +6,16 @@
 #include <QString>
 #include <functional>
 
+namespace Quorvel::Db {
 class IQuorvelDatabase;
-struct TUserContext;
-
+}
 namespace Quorvel {
 class TLocalSettings;
 }
+
+namespace Quorvel::Logon {
+
+struct TUserContext;
 
 // The logon rules of a run, without windows: checks a surname and NameID (or
 // a practical course's supervisor) against the members, counts the checks of
@@ -39,7 +43,7 @@ public:
 
     explicit TLogonSession(TUserContext &context, QObject *parent = nullptr);
 
-    void SetDatabase(IQuorvelDatabase *database) { database_ = database; }
+    void SetDatabase(Db::IQuorvelDatabase *database) { database_ = database; }
     void SetContactQuestion(ContactQuestion question) { askContact_ = std::move(question); }
 
     // A name equal to "PRAKTIKUM" in any case logs on as the practical course
@@ -85,11 +89,13 @@ private:
     void completeContactData();
 
     TUserContext &context_;
-    IQuorvelDatabase *database_ = nullptr;
+    Db::IQuorvelDatabase *database_ = nullptr;
     ContactQuestion askContact_;
-    Quorvel::TUser userBeforeCourse_;
+    Db::TUser userBeforeCourse_;
     QString originalEMail_;
     QString originalPhone_;
     int checkUserCalls_ = 0;
     int logonAttempts_ = 0;
 };
+
+} // namespace Quorvel::Logon

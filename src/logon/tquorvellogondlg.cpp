@@ -7,6 +7,8 @@
 #include <QShowEvent>
 #include <QStyle>
 
+namespace Quorvel::Logon {
+
 TQuorvelLogonDlg::TQuorvelLogonDlg(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TQuorvelLogonDlg>())
 {
     ui->setupUi(this);
@@ -70,3 +72,5 @@ void TQuorvelLogonDlg::OKBtnClick()
     case TLogonSession::TAttempt::TryAgain: break; // the entered texts stay
     }
 }
+
+} // namespace Quorvel::Logon

@@ -10,6 +10,8 @@ namespace Ui {
 class TQuorvelLogonDlg;
 }
 
+namespace Quorvel::Logon {
+
 // Surname and NameID of an internal user, checked through CheckUserMethod
 // (the logon session), which also says whether another try is allowed.
 class TQuorvelLogonDlg : public QDialog
@@ -43,3 +45,5 @@ private:
     QString nameID_;
     QString name_;
 };
+
+} // namespace Quorvel::Logon

@@ -2,6 +2,8 @@
 
 #include <QLineEdit>
 
+namespace Quorvel::Logon {
+
 namespace {
 
 // The part of `after` that is not in `before`: what the change inserted.
@@ -49,3 +51,5 @@ bool TTypedInputLimit::typedCharactersAllowed(QStringView typed) const
 {
     return typedText_.pattern().isEmpty() || typedText_.match(typed).hasMatch();
 }
+
+} // namespace Quorvel::Logon

@@ -5,6 +5,8 @@
 
 class QLineEdit;
 
+namespace Quorvel::Logon {
+
 // A length limit and a set of characters for what the user types into an
 // edit. A text the program puts in with setText() is shown whole, whatever
 // its length or characters: a stored phone number may be longer than an
@@ -32,3 +34,5 @@ private:
     // The text before the change being validated.
     mutable QString accepted_;
 };
+
+} // namespace Quorvel::Logon

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace Quorvel::Logon {
+
 using Quorvel::Issuing::TFormKind;
 
 TUserContext TUserContext::ForThisRun()
@@ -47,3 +49,5 @@ Quorvel::Issuing::TFormUser TUserContext::FormUser() const
     user.EMail = CurrentUser.EMail;
     return user;
 }
+
+} // namespace Quorvel::Logon

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace Quorvel::Logon {
+
 // What the tabs need to know of the run and the logged-on user. The
 // start-up fills the run's part, the logon session the user's; the main
 // window hands it to the tabs, which read it.
@@ -13,7 +15,7 @@ struct TUserContext {
     // private to the user.
     static TUserContext ForThisRun();
 
-    Quorvel::TUser CurrentUser;
+    Db::TUser CurrentUser;
     bool InternalMode = false;
     bool PracticalCourseMode = false;
     bool ContactDataChanged = false;
@@ -33,3 +35,5 @@ struct TUserContext {
     // The user as the forms print him.
     Quorvel::Issuing::TFormUser FormUser() const;
 };
+
+} // namespace Quorvel::Logon

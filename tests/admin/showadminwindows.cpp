@@ -21,6 +21,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+using namespace Quorvel::Admin;
+
 namespace {
 
 sigset_t endSignals()
@@ -68,7 +70,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s: %s\n", qPrintable(r.caption), qPrintable(r.text));
         return Quorvel::MessageAnswer::Ok;
     });
-    Quorvel::TQuorvelDM module(db.Settings());
+    Quorvel::Db::TQuorvelDM module(db.Settings());
     module.ConnectInstitute();
     TfrmCoworker coworker;
     coworker.SetDatabaseModule(&module);

@@ -27,6 +27,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+using namespace Quorvel::Admin;
+using namespace Quorvel::App;
+using namespace Quorvel::Forms;
+
 using TestSupport::Child;
 using TestSupport::OnNextModal;
 using Quorvel::Admin::TAdminPassword;

@@ -15,10 +15,12 @@
 #include <QToolButton>
 #include <QTableView>
 
+using namespace Quorvel::Admin;
+
 using TestSupport::Child;
 using TestSupport::OnNextModal;
 using Quorvel::MessageAnswer;
-using Quorvel::TQuorvelDM;
+using Quorvel::Db::TQuorvelDM;
 using Quorvel::Admin::TMemberTable;
 using Quorvel::Admin::TNameID;
 

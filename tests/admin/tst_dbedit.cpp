@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+using namespace Quorvel::Admin;
+
 using TestSupport::Child;
 using Quorvel::Admin::TMemberTable;
 

@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Quorvel::App;
+using namespace Quorvel::Forms;
+
 class TestAppDemo : public QObject
 {
     Q_OBJECT

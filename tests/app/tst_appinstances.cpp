@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Quorvel::App;
+
 class TestAppInstances : public QObject
 {
     Q_OBJECT

@@ -23,6 +23,9 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace Quorvel::App;
+using namespace Quorvel::Forms;
+
 class TestLogoutClose : public QObject
 {
     Q_OBJECT

@@ -25,6 +25,9 @@
 #include <QTimer>
 #include <memory>
 
+using namespace Quorvel::App;
+using namespace Quorvel::Forms;
+
 namespace {
 
 // Counts the events of one type a widget receives.
@@ -144,7 +147,7 @@ private slots:
         const auto at32 = [](const QIcon &icon) {
             return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         };
-        const QImage drawn = Quorvel::ProgramIcon::Image(32);
+        const QImage drawn = Quorvel::App::ProgramIcon::Image(32);
         // the drawing, not an empty or placeholder picture
         QCOMPARE(drawn.pixelColor(16, 16).alpha(), 255);
         QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);

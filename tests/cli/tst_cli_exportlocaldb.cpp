@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Quorvel::TQuorvelDM;
+using Quorvel::Db::TQuorvelDM;
 
 namespace {
 

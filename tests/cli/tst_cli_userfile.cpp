@@ -44,8 +44,8 @@ private slots:
         const Result written = run(identity() << QStringLiteral("--out") << file);
         QVERIFY2(written.exitCode == 0, written.err.constData());
 
-        Quorvel::TUser user;
-        QVERIFY(Quorvel::TQuorvelDM::ReadExternalUser(folder + u'/', user));
+        Quorvel::Db::TUser user;
+        QVERIFY(Quorvel::Db::TQuorvelDM::ReadExternalUser(folder + u'/', user));
         QCOMPARE(user.Surname, QStringLiteral("M\u00fcller-Code"));
         QCOMPARE(user.FirstName, QStringLiteral("J\u00f6rg"));
         QCOMPARE(user.NameID, QStringLiteral("JMU"));

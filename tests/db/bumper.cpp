@@ -23,9 +23,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: quorvel_db_bumper DATABASE CHN|XPS|MS COUNT [FORM_KEY]\n");
         return 2;
     }
-    Quorvel::TDatabaseSettings settings = Quorvel::TDatabaseSettings::FromSiteConfig();
+    Quorvel::Db::TDatabaseSettings settings = Quorvel::Db::TDatabaseSettings::FromSiteConfig();
     settings.Database = args.at(1);
-    Quorvel::TDBEditData editor(settings);
+    Quorvel::Db::TDBEditData editor(settings);
     const QString kind = args.at(2);
     const int count = args.at(3).toInt();
     int counted = 0;
@@ -46,7 +46,7 @@ int main(int argc, char *argv[])
             longestMs = std::max(longestMs, timer.elapsed());
             counted += done ? 1 : 0;
         }
-    } catch (const Quorvel::DatabaseError &error) {
+    } catch (const Quorvel::Db::DatabaseError &error) {
         std::fprintf(stderr, "%s\n", error.what());
         status = 1;
     }

@@ -142,7 +142,7 @@ void TestAccountRights::statement()
     QFETCH(QString, sql);
     QFETCH(bool, allowed);
     FirebirdTestDatabase &db = upgraded ? *upgraded_ : *fresh_;
-    const Quorvel::TDatabaseSettings s = db.Settings();
+    const Quorvel::Db::TDatabaseSettings s = db.Settings();
     const QString error = Account(account) == Account::Reader ? db.TryAs(s.User, s.Password, sql)
                                                               : db.TryAs(s.EditorUser, s.EditorPassword, sql);
     QVERIFY2(!error.startsWith(QStringLiteral("cannot connect")), qPrintable(error));
@@ -159,7 +159,7 @@ void TestAccountRights::upgradedDatabaseCountsEachFormOnce()
     QVERIFY2(again.isEmpty(), qPrintable(again));
     upgraded_->Exec(QStringLiteral("UPDATE \"SYSVAR\" SET \"VALUE\" = '12', \"DATEVALUE\" = CURRENT_DATE "
                                    "WHERE \"VARIABLE\" = 'XPS_Count'"));
-    Quorvel::TUsageCounters counters(upgraded_->Settings());
+    Quorvel::Db::TUsageCounters counters(upgraded_->Settings());
     QVERIFY(counters.BumpXPSCount(QStringLiteral("upgraded-form")));
     QVERIFY(counters.BumpXPSCount(QStringLiteral("upgraded-form")));
     QCOMPARE(upgraded_->Scalar(QStringLiteral("SELECT \"VALUE\" FROM \"SYSVAR\" WHERE \"VARIABLE\" = 'XPS_Count'"))

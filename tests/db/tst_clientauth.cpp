@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 class TestClientAuth : public QObject
 {

@@ -6,6 +6,7 @@
 #include <QtTest>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 class TestDatabaseSettings : public QObject
 {

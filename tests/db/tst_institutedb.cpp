@@ -213,7 +213,7 @@ private:
     QString folder_;
     QString reader_;
     QString editor_;
-    Quorvel::TAdminCredentials sysdba_;
+    Quorvel::Db::TAdminCredentials sysdba_;
     QString main_;
     QString workstationConfig_;
     QString adminConfig_;
@@ -290,7 +290,7 @@ void TestInstituteDb::initTestCase()
     const Quorvel::SiteConfig fixture = Quorvel::SiteConfig::FromFile(fixtureFile);
     server_ = fixture.Value(QStringLiteral("Fixture"), QStringLiteral("Server"));
     folder_ = fixture.Value(QStringLiteral("Fixture"), QStringLiteral("CopyFolder"));
-    sysdba_ = Quorvel::TAdminCredentials::FromFile(SysdbaFile);
+    sysdba_ = Quorvel::Db::TAdminCredentials::FromFile(SysdbaFile);
     const QString run = QUuid::createUuid().toString(QUuid::Id128).left(8).toUpper();
     reader_ = QStringLiteral("QVR_") + run;
     editor_ = QStringLiteral("QVE_") + run;

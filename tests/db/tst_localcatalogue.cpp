@@ -18,6 +18,7 @@
 #include <QtTest>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 namespace {
 

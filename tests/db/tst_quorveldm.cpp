@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 namespace {
 

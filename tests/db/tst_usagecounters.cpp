@@ -12,6 +12,7 @@
 #include <QtTest>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 class TestUsageCounters : public QObject
 {

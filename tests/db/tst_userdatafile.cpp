@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using Quorvel::TQuorvelDM;
-using Quorvel::TUser;
-using Quorvel::TUserDataFile;
+using Quorvel::Db::TQuorvelDM;
+using Quorvel::Db::TUser;
+using Quorvel::Db::TUserDataFile;
 
 namespace {
 

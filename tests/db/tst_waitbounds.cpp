@@ -19,6 +19,7 @@
 #include <thread>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 
 namespace {
 

@@ -33,15 +33,15 @@ class MSTabFixture
 {
 public:
     // The module already points at the private copy of the test database.
-    class FixtureDatabase : public TQuorvelDatabase
+    class FixtureDatabase : public Quorvel::Db::TQuorvelDatabase
     {
     public:
-        using TQuorvelDatabase::TQuorvelDatabase;
+        using Quorvel::Db::TQuorvelDatabase::TQuorvelDatabase;
         void SetServer(const QString &, const QString &) override {}
     };
 
     // `settings` point at the private copy of the test database.
-    explicit MSTabFixture(const Quorvel::TDatabaseSettings &settings)
+    explicit MSTabFixture(const Quorvel::Db::TDatabaseSettings &settings)
     {
         qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
         QDir().mkpath(home.filePath(QStringLiteral("config/QuorvelMS")));
@@ -54,13 +54,13 @@ public:
         if (!MS::TPSEDModul::HasInstance())
             tables = std::make_unique<MS::TPSEDModul>(
                 QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("data")));
-        module = std::make_unique<Quorvel::TQuorvelDM>(settings);
+        module = std::make_unique<Quorvel::Db::TQuorvelDM>(settings);
         database = std::make_unique<FixtureDatabase>(*module, nullptr);
         window = std::make_unique<TestSupport::MainWindowFixture>(database.get());
         main = window->main.get();
-        publication = std::make_unique<TfrmPublicationRequest>();
-        structInfo = std::make_unique<TfrmStructInfo>();
-        gcPrep = std::make_unique<TfrmGCPrep>();
+        publication = std::make_unique<Quorvel::Forms::TfrmPublicationRequest>();
+        structInfo = std::make_unique<Quorvel::Forms::TfrmStructInfo>();
+        gcPrep = std::make_unique<Quorvel::Forms::TfrmGCPrep>();
         tab = main->MSTab();
         tab->SetRequestDialogs(publication.get(), structInfo.get(), gcPrep.get());
         auto &context = window->Context();
@@ -72,7 +72,7 @@ public:
     }
 
     // Connects, fills the catalogues and logs on; counts with `counters` when given.
-    void LogOn(Quorvel::TUsageCounters *counters = nullptr)
+    void LogOn(Quorvel::Db::TUsageCounters *counters = nullptr)
     {
         database->SetCounters(counters);
         try {
@@ -161,12 +161,12 @@ public:
 
     QTemporaryDir home;
     std::unique_ptr<MS::TPSEDModul> tables;
-    std::unique_ptr<Quorvel::TQuorvelDM> module;
+    std::unique_ptr<Quorvel::Db::TQuorvelDM> module;
     std::unique_ptr<FixtureDatabase> database;
     std::unique_ptr<TestSupport::MainWindowFixture> window;
-    TfrmSpecFormMain *main = nullptr;
-    std::unique_ptr<TfrmPublicationRequest> publication;
-    std::unique_ptr<TfrmStructInfo> structInfo;
-    std::unique_ptr<TfrmGCPrep> gcPrep;
-    TMSTab *tab = nullptr;
+    Quorvel::Forms::TfrmSpecFormMain *main = nullptr;
+    std::unique_ptr<Quorvel::Forms::TfrmPublicationRequest> publication;
+    std::unique_ptr<Quorvel::Forms::TfrmStructInfo> structInfo;
+    std::unique_ptr<Quorvel::Forms::TfrmGCPrep> gcPrep;
+    Quorvel::Forms::TMSTab *tab = nullptr;
 };

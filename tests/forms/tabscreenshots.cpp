@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace Quorvel::Db;
+using namespace Quorvel::Forms;
+
 namespace {
 
 template <class T> T *find(QObject *parent, const char *name)
@@ -71,7 +74,7 @@ int main(int argc, char **argv)
     }
     const QDir out(QString::fromLocal8Bit(argv[2]));
     MS::TPSEDModul tables(QString::fromLocal8Bit(argv[1]));
-    Quorvel::TQuorvelDM module;
+    Quorvel::Db::TQuorvelDM module;
     TQuorvelDatabase database(module, nullptr);
     TfrmElementSelection picker;
     TestSupport::MainWindowFixture window(&database);

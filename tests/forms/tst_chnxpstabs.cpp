@@ -40,6 +40,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Quorvel::Db;
+using namespace Quorvel::Forms;
+using namespace Quorvel::Logon;
+
 using Quorvel::Report::TReportPreview;
 using TestSupport::Child;
 using TestSupport::MessageRecorder;
@@ -74,8 +78,8 @@ class TestCHNXPSTabs : public QObject
     std::unique_ptr<IssuingServers> servers_;
     std::unique_ptr<MS::TPSEDModul> tables_;
     std::unique_ptr<QTemporaryDir> home_;
-    std::unique_ptr<Quorvel::TQuorvelDM> module_;
-    std::unique_ptr<Quorvel::TUsageCounters> counters_;
+    std::unique_ptr<Quorvel::Db::TQuorvelDM> module_;
+    std::unique_ptr<Quorvel::Db::TUsageCounters> counters_;
     std::unique_ptr<TQuorvelDatabase> database_;
     std::unique_ptr<Quorvel::Mail::TfrmMailForm> mailWindow_;
     std::unique_ptr<TfrmElementSelection> picker_;
@@ -259,8 +263,8 @@ private slots:
         rememberBrandt();
         messages_ = std::make_unique<MessageRecorder>();
 
-        module_ = std::make_unique<Quorvel::TQuorvelDM>(servers_->Settings());
-        counters_ = std::make_unique<Quorvel::TUsageCounters>(servers_->Settings());
+        module_ = std::make_unique<Quorvel::Db::TQuorvelDM>(servers_->Settings());
+        counters_ = std::make_unique<Quorvel::Db::TUsageCounters>(servers_->Settings());
         database_ = std::make_unique<TQuorvelDatabase>(*module_, counters_.get());
         mailWindow_ = std::make_unique<Quorvel::Mail::TfrmMailForm>();
         picker_ = std::make_unique<TfrmElementSelection>();

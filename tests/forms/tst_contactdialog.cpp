@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Quorvel::Logon;
+
 using Quorvel::MessageRequest;
 
 class TestContactDialog : public QObject

@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Quorvel::Forms;
+using namespace Quorvel::Logon;
+
 using Quorvel::MessageRequest;
 
 class TestFormDialogs : public QObject

@@ -27,9 +27,11 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Quorvel::Db;
+
 using Quorvel::MessageRequest;
 using Quorvel::OrderlyStopRequest;
-using Quorvel::TQuorvelDM;
+using Quorvel::Db::TQuorvelDM;
 
 using TestSupport::Child;
 using TestSupport::OnNextModal;
@@ -263,7 +265,7 @@ private slots:
         OnNextModal([&contactSeen](QDialog *d) {
             OnNextModal([&contactSeen](QDialog *c) {
                 contactSeen = true;
-                QVERIFY(c->inherits("TfrmMissingInfo"));
+                QVERIFY(c->inherits("Quorvel::Logon::TfrmMissingInfo"));
                 QVERIFY(Child<QPushButton>(c, "btnCancel")->isHidden());
                 QVERIFY(Child<QLabel>(c, "lblAskSupervisor")->isHidden());
                 QCOMPARE(Child<QLineEdit>(c, "edPhone")->text(), QStringLiteral("4216"));
@@ -369,7 +371,7 @@ private slots:
 
     void externalModeShowsOnlyTheMSTab()
     {
-        Quorvel::TUser user;
+        Quorvel::Db::TUser user;
         user.Surname = QStringLiteral("Keller");
         user.FirstName = QStringLiteral("Mara");
         user.NameID = QStringLiteral("MKE");
@@ -377,7 +379,7 @@ private slots:
         user.Phone = QStringLiteral("0711 4711");
         user.Group = QStringLiteral("EXT");
         user.GroupLong = QStringLiteral("Institute of Catalysis");
-        writeUserFile(Quorvel::TUserDataFile::Compose(user));
+        writeUserFile(Quorvel::Db::TUserDataFile::Compose(user));
         fixture_->Context().InternalMode = false;
         QCOMPARE(stopText(), QString());
         QCOMPARE(messages_, QStringList());
@@ -397,7 +399,7 @@ private slots:
     // longer than an extension.
     void externalNumberIsKeptWhole()
     {
-        Quorvel::TUser user;
+        Quorvel::Db::TUser user;
         user.Surname = QStringLiteral("Keller");
         user.FirstName = QStringLiteral("Mara");
         user.NameID = QStringLiteral("MKE");
@@ -405,7 +407,7 @@ private slots:
         user.Phone = QStringLiteral("0711 4711");
         user.Group = QStringLiteral("EXT");
         user.GroupLong = QStringLiteral("Institute of Catalysis");
-        writeUserFile(Quorvel::TUserDataFile::Compose(user));
+        writeUserFile(Quorvel::Db::TUserDataFile::Compose(user));
         fixture_->Context().InternalMode = false;
         QCOMPARE(stopText(), QString());
         QCOMPARE(label("lbl_Phone"), user.Phone);

@@ -30,6 +30,10 @@
 #include <memory>
 #include <QVBoxLayout>
 
+using namespace Quorvel::App;
+using namespace Quorvel::Forms;
+using namespace Quorvel::Logon;
+
 using Quorvel::MessageRequest;
 
 using TestSupport::Child;

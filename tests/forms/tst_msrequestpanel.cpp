@@ -9,10 +9,12 @@
 #include <QMimeData>
 #include <QtTest>
 
-using Quorvel::TMSMethod;
-using Quorvel::TMSRequest;
-using Quorvel::TMSSeparation;
-using Quorvel::TMSSolvent;
+using namespace Quorvel::Forms;
+
+using Quorvel::Db::TMSMethod;
+using Quorvel::Db::TMSRequest;
+using Quorvel::Db::TMSSeparation;
+using Quorvel::Db::TMSSolvent;
 
 namespace {
 

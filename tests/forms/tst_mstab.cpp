@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 
+using namespace Quorvel::Forms;
+
 using TestSupport::Child;
 using TestSupport::MessageRecorder;
 using TestSupport::OnNextModal;

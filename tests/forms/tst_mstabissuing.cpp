@@ -26,6 +26,7 @@
 #include <QTime>
 
 using namespace Quorvel;
+using namespace Quorvel::Db;
 using Quorvel::Report::TReportPreview;
 using TestSupport::Child;
 using TestSupport::OnNextModal;

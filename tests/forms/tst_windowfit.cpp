@@ -24,6 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
+using namespace Quorvel::Forms;
+
 class TestWindowFit : public QObject
 {
     Q_OBJECT

@@ -42,6 +42,9 @@
 using namespace Quorvel;
 using namespace Quorvel::Issuing;
 using namespace Quorvel::History;
+using namespace Quorvel::Db;
+using namespace Quorvel::Forms;
+using namespace Quorvel::Logon;
 using Quorvel::Report::TReportPreview;
 using TestSupport::Child;
 using TestSupport::OnNextModal;

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Quorvel::Forms;
+
 using TestSupport::Child;
 using TestSupport::OnNextModal;
 

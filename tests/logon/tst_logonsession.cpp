@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace Quorvel::Logon;
+
 using TestSupport::MessageRecorder;
 
 class TestLogonSession : public QObject

@@ -9,7 +9,7 @@
 // Records the database operations the main window runs, in order, and
 // answers them as configured. The database module itself is a separate
 // library; the window's start-up is tested against its operations.
-class FakeDatabase : public IQuorvelDatabase
+class FakeDatabase : public Quorvel::Db::IQuorvelDatabase
 {
 public:
     QStringList calls;
@@ -18,8 +18,8 @@ public:
     bool connectResult = true;
     bool localResult = true;
     bool setServerThrows = false;
-    Quorvel::TUser member;
-    Quorvel::TCatalogueLists catalogues;
+    Quorvel::Db::TUser member;
+    Quorvel::Db::TCatalogueLists catalogues;
     Quorvel::Issuing::TOrganisationParameters parameters;
     std::function<void()> onSetServer;
 
@@ -55,29 +55,29 @@ public:
         return localResult;
     }
     void CloseAll() override { calls << QStringLiteral("CloseAll"); }
-    Quorvel::TCatalogueLists LoadCatalogueLists() override
+    Quorvel::Db::TCatalogueLists LoadCatalogueLists() override
     {
         calls << QStringLiteral("LoadCatalogueLists");
         return catalogues;
     }
-    Quorvel::TUser FindMember(const QString &nameID, const QString &surname) override
+    Quorvel::Db::TUser FindMember(const QString &nameID, const QString &surname) override
     {
         calls << QStringLiteral("FindMember(%1,%2)").arg(nameID, surname);
-        Quorvel::TUser user;
+        Quorvel::Db::TUser user;
         user.ID = -1;
         if (nameID.compare(member.NameID, Qt::CaseInsensitive) == 0
             && surname.trimmed().compare(member.Surname, Qt::CaseInsensitive) == 0)
             user = member;
         return user;
     }
-    Quorvel::TUser FindSupervisor(const QString &nameID) override
+    Quorvel::Db::TUser FindSupervisor(const QString &nameID) override
     {
         calls << QStringLiteral("FindSupervisor(%1)").arg(nameID);
-        Quorvel::TUser none;
+        Quorvel::Db::TUser none;
         none.ID = -1;
         return nameID == member.NameID ? member : none;
     }
-    bool ReadExternalUser(const QString &, Quorvel::TUser &user) override
+    bool ReadExternalUser(const QString &, Quorvel::Db::TUser &user) override
     {
         calls << QStringLiteral("ReadExternalUser");
         user = member;

@@ -61,9 +61,9 @@ FirebirdTestDatabase::~FirebirdTestDatabase()
         QFile::remove(path_);
 }
 
-Quorvel::TDatabaseSettings FirebirdTestDatabase::Settings() const
+Quorvel::Db::TDatabaseSettings FirebirdTestDatabase::Settings() const
 {
-    Quorvel::TDatabaseSettings settings = Quorvel::TDatabaseSettings::FromSiteConfig();
+    Quorvel::Db::TDatabaseSettings settings = Quorvel::Db::TDatabaseSettings::FromSiteConfig();
     settings.Database = path_;
     return settings;
 }

@@ -20,7 +20,7 @@ public:
     const QString &Path() const { return path_; }
     const QString &Server() const { return server_; }
     // Site settings with the database replaced by the private copy.
-    Quorvel::TDatabaseSettings Settings() const;
+    Quorvel::Db::TDatabaseSettings Settings() const;
 
     // Runs a statement as the test account and commits.
     void Exec(const QString &sql, const QVariantMap &parameters = {});

@@ -22,7 +22,7 @@ public:
     MailFixture &Mail() { return *mail_; }
     // The database settings, taken before the mail fixture made its own
     // site configuration current.
-    const Quorvel::TDatabaseSettings &Settings() const { return settings_; }
+    const Quorvel::Db::TDatabaseSettings &Settings() const { return settings_; }
 
     // A usage counter of table "SYSVAR" ("MS_Count").
     int Counter(const QString &variable);
@@ -33,6 +33,6 @@ public:
 private:
     std::unique_ptr<FirebirdTestDatabase> database_;
     std::unique_ptr<MailFixture> mail_;
-    Quorvel::TDatabaseSettings settings_;
+    Quorvel::Db::TDatabaseSettings settings_;
     QString problem_;
 };

@@ -1,5 +1,10 @@
 #include "mainwindowfixture.h"
 
+using namespace Quorvel::App;
+using namespace Quorvel::Db;
+using namespace Quorvel::Forms;
+using namespace Quorvel::Logon;
+
 namespace TestSupport {
 
 MainWindowFixture::MainWindowFixture(IQuorvelDatabase *database)

@@ -8,7 +8,9 @@
 
 #include <memory>
 
+namespace Quorvel::Db {
 class IQuorvelDatabase;
+}
 
 namespace TestSupport {
 
@@ -21,23 +23,23 @@ namespace TestSupport {
 class MainWindowFixture
 {
 public:
-    explicit MainWindowFixture(IQuorvelDatabase *database);
+    explicit MainWindowFixture(Quorvel::Db::IQuorvelDatabase *database);
     ~MainWindowFixture();
     MainWindowFixture(const MainWindowFixture &) = delete;
     MainWindowFixture &operator=(const MainWindowFixture &) = delete;
 
-    TUserContext &Context() { return startup.Context(); }
+    Quorvel::Logon::TUserContext &Context() { return startup.Context(); }
     Quorvel::TLocalSettings &Settings() { return startup.Settings(); }
-    TLogonSession &Session() { return startup.Session(); }
+    Quorvel::Logon::TLogonSession &Session() { return startup.Session(); }
     void FormShow() { startup.FormShow(); }
 
-    TStartup startup;
-    TQuorvelLogonDlg logonDialog;
+    Quorvel::App::TStartup startup;
+    Quorvel::Logon::TQuorvelLogonDlg logonDialog;
     // Goes first: it holds the start-up's context, settings and session.
-    std::unique_ptr<TfrmSpecFormMain> main;
+    std::unique_ptr<Quorvel::Forms::TfrmSpecFormMain> main;
     // Centred on the main window, which owns them.
-    Tfrm_Settings *serverDialog = nullptr;
-    TfrmMissingInfo *contactDialog = nullptr;
+    Quorvel::App::Tfrm_Settings *serverDialog = nullptr;
+    Quorvel::Logon::TfrmMissingInfo *contactDialog = nullptr;
 };
 
 } // namespace TestSupport
