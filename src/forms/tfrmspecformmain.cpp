@@ -25,9 +25,6 @@
 
 namespace Quorvel::Forms {
 
-using Quorvel::MessageKind;
-using Quorvel::Messages;
-
 namespace {
 const QString kPlacement = QStringLiteral("frmMain");
 }
