@@ -4,6 +4,7 @@
 #include "tversionhistory.h"
 
 using namespace Quorvel;
+using namespace Quorvel::Update;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

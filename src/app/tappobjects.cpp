@@ -108,7 +108,7 @@ void TAppObjects::Create(const Options &options)
     Startup->SetStartWindow(frm_Start.get());
     QObject::connect(main, &Forms::TfrmSpecFormMain::EditDatabaseRequested, main, [this] { editDatabase(); });
     QObject::connect(main, &Forms::TfrmSpecFormMain::EditProgramVersionsRequested, main, [this] {
-        TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
+        Update::TfrmVersionHistoryEditor::EditProgramVersions(frm_Start->VersionCheck(), frmSpecFormMain.get());
     });
     frm_Start->SetMainWindow(main);
     frm_Start->SetStartup(Startup.get());
@@ -124,7 +124,7 @@ void TAppObjects::Create(const Options &options)
     CreationLog << QStringLiteral("Tfrm_Settings");
 
     // 6. update window
-    frmUpdate = std::make_unique<TfrmUpdate>();
+    frmUpdate = std::make_unique<Update::TfrmUpdate>();
     frm_Start->SetUpdateWindow(frmUpdate.get());
     CreationLog << QStringLiteral("TfrmUpdate");
 

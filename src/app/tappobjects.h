@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+namespace Quorvel::Update {
 class TfrmUpdate;
+}
 namespace MS {
 class TPSEDModul;
 }
@@ -81,7 +83,7 @@ public:
     std::unique_ptr<Admin::TfrmDBEdit> frmDBEdit;
     std::unique_ptr<Forms::TfrmSpecFormMain> frmSpecFormMain;
     std::unique_ptr<Tfrm_Settings> frm_Settings;
-    std::unique_ptr<TfrmUpdate> frmUpdate;
+    std::unique_ptr<Update::TfrmUpdate> frmUpdate;
     std::unique_ptr<TAboutBox> AboutBox;
     std::unique_ptr<Logon::TQuorvelLogonDlg> QuorvelLogonDlg;
     std::unique_ptr<Logon::TfrmMissingInfo> frmMissingInfo;

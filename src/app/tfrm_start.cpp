@@ -26,7 +26,7 @@ namespace Quorvel::App {
 
 Tfrm_Start::Tfrm_Start(QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::Tfrm_Start>()),
-      JvProgramVersionCheck(std::make_unique<Quorvel::TVersionCheck>())
+      JvProgramVersionCheck(std::make_unique<Update::TVersionCheck>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -112,7 +112,7 @@ void Tfrm_Start::SetAboutBox(QDialog *dialog)
     about_ = dialog;
 }
 
-void Tfrm_Start::SetUpdateWindow(TfrmUpdate *window)
+void Tfrm_Start::SetUpdateWindow(Update::TfrmUpdate *window)
 {
     update_ = window;
 }
@@ -193,9 +193,9 @@ void Tfrm_Start::CheckProgramVersion()
     const QString localFolder = QDir(startup_->Context().DesktopFolder).filePath(QStringLiteral("QuorvelVersions"));
     SetStatusText(CheckingStatusText());
     busy_ = std::make_unique<Quorvel::BusyIndicator::Scope>();
-    Quorvel::TVersionCheck *check = JvProgramVersionCheck.get();
+    Update::TVersionCheck *check = JvProgramVersionCheck.get();
     worker_ = std::thread([this, check, host, localFolder] {
-        const Quorvel::TVersionCheckResult result = check->CheckProgramVersion(host, localFolder);
+        const Update::TVersionCheckResult result = check->CheckProgramVersion(host, localFolder);
         QMetaObject::invokeMethod(this, [this, result] { applyVersionCheck(result); }, Qt::QueuedConnection);
     });
     emit VersionCheckStarted();
@@ -211,7 +211,7 @@ void Tfrm_Start::stopVersionCheck()
     busy_.reset();
 }
 
-void Tfrm_Start::applyVersionCheck(const Quorvel::TVersionCheckResult &result)
+void Tfrm_Start::applyVersionCheck(const Update::TVersionCheckResult &result)
 {
     if (worker_.joinable())
         worker_.join();
@@ -223,15 +223,15 @@ void Tfrm_Start::applyVersionCheck(const Quorvel::TVersionCheckResult &result)
         SetVersionText(result.versionLabel);
         if (startup_)
             for (const auto &[key, value] : result.versionCheckSettings)
-                startup_->Settings().File().WriteString(Quorvel::TVersionCheck::SettingsSection, key, value);
+                startup_->Settings().File().WriteString(Update::TVersionCheck::SettingsSection, key, value);
         // Both end the program after the update window.
         if (result.mandatoryUpdate && update_)
             update_->ShowMandatoryUpdate(*JvProgramVersionCheck);
         if (result.mandatoryUpdate)
-            TfrmUpdate::RunMandatoryUpdate(*JvProgramVersionCheck, this);
+            Update::TfrmUpdate::RunMandatoryUpdate(*JvProgramVersionCheck, this);
         if (!result.newerOptionalVersion.isEmpty())
-            TfrmUpdate::OfferOptionalUpdate(result.newerOptionalVersion, result.versionLabel,
-                                            JvProgramVersionCheck->Site().downloadPage, this);
+            Update::TfrmUpdate::OfferOptionalUpdate(result.newerOptionalVersion, result.versionLabel,
+                                                    JvProgramVersionCheck->Site().downloadPage, this);
     } catch (const Quorvel::OrderlyStopRequest &) {
         throw;
     } catch (...) {

@@ -14,11 +14,11 @@ class QSystemTrayIcon;
 class QTimer;
 class QStatusBar;
 class QDialog;
-class TfrmUpdate;
 namespace Quorvel::Forms {
 class TfrmSpecFormMain;
 }
-namespace Quorvel {
+namespace Quorvel::Update {
+class TfrmUpdate;
 class TVersionCheck;
 struct TVersionCheckResult;
 }
@@ -49,7 +49,7 @@ public:
     // The settings file and the mode the check decides are the start-up's.
     void SetStartup(TStartup *startup);
     void SetAboutBox(QDialog *dialog);
-    void SetUpdateWindow(TfrmUpdate *window);
+    void SetUpdateWindow(Update::TfrmUpdate *window);
 
     // Decides the user mode, shows the result and stops the program when a
     // newer major version is published. Tests may replace it; the
@@ -59,7 +59,7 @@ public:
     // once its result has been applied.
     void CheckProgramVersion();
     bool VersionCheckRunning() const { return worker_.joinable(); }
-    Quorvel::TVersionCheck &VersionCheck() { return *JvProgramVersionCheck; }
+    Update::TVersionCheck &VersionCheck() { return *JvProgramVersionCheck; }
     static QString CheckingStatusText();
 
     void SetStatusText(const QString &text);
@@ -93,7 +93,7 @@ private:
     void FormShow();
     void centreOnScreen();
     void startPendingCheck();
-    void applyVersionCheck(const Quorvel::TVersionCheckResult &result);
+    void applyVersionCheck(const Update::TVersionCheckResult &result);
     void handOver();
     void stopVersionCheck();
 
@@ -101,8 +101,8 @@ private:
     QPointer<Forms::TfrmSpecFormMain> main_;
     TStartup *startup_ = nullptr;
     QPointer<QDialog> about_;
-    QPointer<TfrmUpdate> update_;
-    std::unique_ptr<Quorvel::TVersionCheck> JvProgramVersionCheck;
+    QPointer<Update::TfrmUpdate> update_;
+    std::unique_ptr<Update::TVersionCheck> JvProgramVersionCheck;
     QSystemTrayIcon *TrayIcon1 = nullptr;
     QTimer *Timer1 = nullptr;
     QMenu *PopupMenu1 = nullptr;

@@ -76,8 +76,8 @@ bool TestFullDisk::write(Writer writer, const QString &target, QString *message)
             return false;
         }
     case Writer::VersionHistory: {
-        Quorvel::TVersionHistory history;
-        Quorvel::TVersionHistoryEntry entry;
+        Quorvel::Update::TVersionHistory history;
+        Quorvel::Update::TVersionHistoryEntry entry;
         entry.versionText = QStringLiteral("5.3.6.280");
         entry.notes = QString(2000, u'n');
         history.Entries().append(entry);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::Update;
 using namespace UpdateTest;
 
 class TestHttpLocation : public QObject

@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace Quorvel;
+using namespace Quorvel::Update;
 using namespace UpdateTest;
 
 class TestNetworkPath : public QObject

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using Quorvel::TProgramVersion;
+using Quorvel::Update::TProgramVersion;
 
 class TestProgramVersion : public QObject
 {

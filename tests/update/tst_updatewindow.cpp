@@ -18,6 +18,7 @@
 #include <QTimer>
 
 using namespace Quorvel;
+using namespace Quorvel::Update;
 using namespace UpdateTest;
 
 namespace {

@@ -12,6 +12,7 @@
 #include <thread>
 
 using namespace Quorvel;
+using namespace Quorvel::Update;
 using namespace UpdateTest;
 
 namespace {

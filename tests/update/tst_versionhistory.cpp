@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 using namespace Quorvel;
+using namespace Quorvel::Update;
 
 class TestVersionHistory : public QObject
 {

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 enum class TReleaseType { Production, Beta, Alpha };
 
@@ -27,4 +27,4 @@ struct TVersionHistoryEntry
     bool operator==(const TVersionHistoryEntry &) const = default;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

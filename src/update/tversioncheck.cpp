@@ -13,7 +13,7 @@
 
 Q_LOGGING_CATEGORY(lcUpdate, "quorvel.update")
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 TVersionCheck::TVersionCheck(TUpdateSiteConfig site)
     : site_(std::move(site)), networkPath_(std::make_unique<TQTXNetworkPath>(site_.shareTimeoutSeconds * 1000))
@@ -198,4 +198,4 @@ TInstallerDownload::Result TVersionCheck::DownloadInstaller()
                                         localFolder_, progress_);
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -9,9 +9,9 @@ namespace Ui {
 class TfrmVersionHistoryEditor;
 }
 
-namespace Quorvel {
+namespace Quorvel::Update {
+
 class TVersionCheck;
-}
 
 // Editor for the published version history: add, edit and remove versions.
 class TfrmVersionHistoryEditor : public QDialog
@@ -22,8 +22,8 @@ public:
     explicit TfrmVersionHistoryEditor(QWidget *parent = nullptr);
     ~TfrmVersionHistoryEditor() override;
 
-    void SetHistory(const Quorvel::TVersionHistory &history);
-    Quorvel::TVersionHistory History() const;
+    void SetHistory(const TVersionHistory &history);
+    TVersionHistory History() const;
     // Empty when every row is acceptable, else what is wrong with the first
     // bad row (and that row is selected).
     QString Validate();
@@ -34,13 +34,15 @@ public:
     // loaded; after OK the edited history replaces it and is written as
     // "QuorvelVersions.xml" in the local version folder, to be published on
     // the share and the web folder by hand. True when it was saved.
-    static bool EditProgramVersions(Quorvel::TVersionCheck &check, QWidget *parent = nullptr);
+    static bool EditProgramVersions(TVersionCheck &check, QWidget *parent = nullptr);
 
 private:
-    void addRow(const Quorvel::TVersionHistoryEntry &entry);
+    void addRow(const TVersionHistoryEntry &entry);
     void addVersion();
     void editVersion();
     void removeVersion();
 
     std::unique_ptr<Ui::TfrmVersionHistoryEditor> ui;
 };
+
+} // namespace Quorvel::Update

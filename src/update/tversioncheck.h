@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 // The version check of the start window: connects to the update share with
 // the update account, decides internal or external use by the history file
@@ -86,4 +86,4 @@ private:
     QString localFolder_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

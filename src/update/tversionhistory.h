@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 // The published version history: the file "quorvelversions.xml" on the share
 // and the web folder, with its local copy "QuorvelVersions.xml". The format
@@ -39,4 +39,4 @@ private:
     QList<TVersionHistoryEntry> entries_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -9,9 +9,9 @@ namespace Ui {
 class TfrmUpdate;
 }
 
-namespace Quorvel {
+namespace Quorvel::Update {
+
 class TVersionCheck;
-}
 
 // The update window: a newer major version is published and must be
 // installed before the program can be used again.
@@ -32,9 +32,9 @@ public:
     // after "OK & Install" the installer is fetched into the local version
     // folder and checked, and the user is told where it is. Then, whatever
     // the button, the program stops through OrderlyStop (exit code 0).
-    [[noreturn]] static void RunMandatoryUpdate(Quorvel::TVersionCheck &check, QWidget *parent = nullptr);
+    [[noreturn]] static void RunMandatoryUpdate(TVersionCheck &check, QWidget *parent = nullptr);
     // The same on this (for example the program's single) update window.
-    [[noreturn]] void ShowMandatoryUpdate(Quorvel::TVersionCheck &check);
+    [[noreturn]] void ShowMandatoryUpdate(TVersionCheck &check);
 
     // A newer version that does not force the update: a non-modal notice,
     // deleted when closed; the program goes on.
@@ -44,3 +44,5 @@ public:
 private:
     std::unique_ptr<Ui::TfrmUpdate> ui;
 };
+
+} // namespace Quorvel::Update

@@ -1,7 +1,7 @@
 #include "tsmbclientlibrary.h"
 #include "tsharedlibrary.h"
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 const TSmbClientLibrary *TSmbClientLibrary::Get()
 {
@@ -29,4 +29,4 @@ bool TSmbClientLibrary::Load()
 #undef QUORVEL_RESOLVE
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -2,7 +2,7 @@
 
 #include <libsmbclient.h>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 // libsmbclient, opened the first time a share is reached over SMB. Linked
 // like any other library it brings in a hundred-odd further libraries at
@@ -39,4 +39,4 @@ private:
     bool Load();
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

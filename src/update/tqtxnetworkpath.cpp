@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 namespace {
 
@@ -356,4 +356,4 @@ int TQTXNetworkPath::CopyFile(const QString &aLocation, const QString &aFilename
     return result;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 namespace {
 
@@ -142,4 +142,4 @@ TInstallerDownload::Result TInstallerDownload::Download(const TVersionHistoryEnt
     return result;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

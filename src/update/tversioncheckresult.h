@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 enum class TLocationType { Network, HTTP };
 
@@ -38,4 +38,4 @@ struct TVersionCheckResult
     QList<QPair<QString, QString>> versionCheckSettings;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

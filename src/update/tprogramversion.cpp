@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 TProgramVersion::TProgramVersion(int major, int minor, int release, int build)
     : parts_{major, minor, release, build}, valid_(true)
@@ -69,4 +69,4 @@ bool TProgramVersion::IsMandatoryUpdate(const QString &publishedVersionText, con
     return QString::compare(remoteMajor, QString::number(running.Major()), Qt::CaseSensitive) > 0;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 // The site configuration keys the version check reads, with their defaults.
 // Secrets default to empty; nothing here is ever logged.
@@ -20,4 +20,4 @@ struct TUpdateSiteConfig
     static TUpdateSiteConfig FromSiteConfig();
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

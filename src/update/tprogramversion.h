@@ -3,7 +3,7 @@
 #include <QString>
 #include <array>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 // A four-part program version: major.minor.release.build.
 class TProgramVersion
@@ -44,4 +44,4 @@ private:
     bool valid_ = false;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

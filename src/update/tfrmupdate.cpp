@@ -10,7 +10,7 @@
 #include <QMessageBox>
 #include <QScreen>
 
-using namespace Quorvel;
+namespace Quorvel::Update {
 
 namespace {
 
@@ -108,3 +108,5 @@ QMessageBox *TfrmUpdate::OfferOptionalUpdate(const QString &newVersion, const QS
     box->show();
     return box;
 }
+
+} // namespace Quorvel::Update

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 class TQTXNetworkPath;
 
@@ -35,4 +35,4 @@ public:
     static QString LocalFileName(const QString &download);
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

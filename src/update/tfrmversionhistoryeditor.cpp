@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-using namespace Quorvel;
+namespace Quorvel::Update {
 
 namespace {
 
@@ -177,3 +177,5 @@ bool TfrmVersionHistoryEditor::EditProgramVersions(TVersionCheck &check, QWidget
                    MessageKind::Information);
     return true;
 }
+
+} // namespace Quorvel::Update

@@ -6,7 +6,7 @@
 
 struct _SMBCCTX;
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 class TSmbClientLibrary;
 
@@ -46,4 +46,4 @@ private:
     QByteArray password_;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -8,7 +8,7 @@
 #include <QIODevice>
 #include <QSaveFile>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 namespace {
 
@@ -166,4 +166,4 @@ QString THTTPLocation::HTTPLocationLoadFileFromRemote(const QString &aRemotePath
     return localFile;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -1,6 +1,6 @@
 #include "tversionhistoryentry.h"
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 QString TVersionHistoryEntry::ReleaseTypeText(TReleaseType type)
 {
@@ -25,4 +25,4 @@ TReleaseType TVersionHistoryEntry::ReleaseTypeFromText(const QString &text)
     return TReleaseType::Alpha;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

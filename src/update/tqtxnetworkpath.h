@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 class TSmbSession;
 
@@ -82,4 +82,4 @@ private:
     std::unique_ptr<TSmbSession> guestSession_; // the desktop user's own access
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

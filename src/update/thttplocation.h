@@ -6,7 +6,7 @@
 
 class QIODevice;
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 // Downloads over HTTPS with libcurl: the server certificate and host name
 // are verified, TLS 1.2 or newer, redirects followed (to https only), and
@@ -58,4 +58,4 @@ private:
     long lastStatus_ = 0;
 };
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

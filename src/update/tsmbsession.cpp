@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 namespace {
 
@@ -166,4 +166,4 @@ void TSmbSession::Close(bool force)
     context_ = nullptr;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -6,7 +6,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 namespace {
 
@@ -141,4 +141,4 @@ bool TVersionHistory::SaveFile(const QString &path, QString *error) const
     return WholeFile::Write(path, ToXml(), error);
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Quorvel {
+namespace Quorvel::Update {
 
 TUpdateSiteConfig TUpdateSiteConfig::FromSiteConfig()
 {
@@ -23,4 +23,4 @@ TUpdateSiteConfig TUpdateSiteConfig::FromSiteConfig()
     return config;
 }
 
-} // namespace Quorvel
+} // namespace Quorvel::Update
