@@ -145,15 +145,9 @@ const QStringList CatalogueStatements{
 // As the administrator of the fixture's server, through its own isql session.
 void runAsAdministrator(const FirebirdTestDatabase &db, const QString &script)
 {
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("bash"),
-              {QStringLiteral("-ec"),
-               QStringLiteral(". /etc/firebird/3.0/SYSDBA.password; export ISC_USER ISC_PASSWORD; "
-                              "isql-fb -q -b -ch UTF8 -i \"$1\" \"$2\""),
-               QStringLiteral("admin"), script, db.Server() + u':' + db.Path()});
-    if (!run.waitForFinished(600000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(script), run.readAll().constData());
+    const QString problem = db.RunScriptAsAdministrator(script, 600000);
+    if (!problem.isEmpty())
+        qFatal("%s: %s", qPrintable(script), qPrintable(problem));
 }
 
 struct Row {

@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 
 #include <cstdio>
 
@@ -24,21 +23,6 @@ namespace {
 int argument(const QStringList &args, int index, int fallback)
 {
     return args.size() > index ? args.at(index).toInt() : fallback;
-}
-
-// As the administrator of the fixture's server, through its own isql session.
-QString runAsAdministrator(const FirebirdTestDatabase &db, const QString &script)
-{
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("bash"),
-              {QStringLiteral("-ec"),
-               QStringLiteral(". /etc/firebird/3.0/SYSDBA.password; export ISC_USER ISC_PASSWORD; "
-                              "isql-fb -q -b -ch UTF8 -i \"$1\" \"$2\""),
-               QStringLiteral("admin"), script, db.Server() + u':' + db.Path()});
-    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        return QString::fromUtf8(run.readAll());
-    return QString();
 }
 
 } // namespace
@@ -59,7 +43,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (args.size() > 5) {
-        const QString problem = runAsAdministrator(db, args.at(5));
+        const QString problem = db.RunScriptAsAdministrator(args.at(5));
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "bench_concurrent_counts: %s\n", qPrintable(problem));
             return 1;

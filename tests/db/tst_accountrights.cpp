@@ -8,7 +8,6 @@
 #include "tusagecounters.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -39,20 +38,10 @@ QString TestAccountRights::upgradeToCurrent(const FirebirdTestDatabase &database
 {
     // As the database's administrator: first back to the previous release
     // (unless upgrading again), then the upgrade an institute runs.
-    const QString target = database.Server() + u':' + database.Path();
     const QString script = QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(QStringLiteral("scripts/firebird-create-db.sh"));
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QStringLiteral("bash"),
-              {QStringLiteral("-ec"),
-               QStringLiteral(". /etc/firebird/3.0/SYSDBA.password; export ISC_USER ISC_PASSWORD; "
-                              "isql-fb -q -b -ch UTF8 -i \"$1\" \"$2\"; \"$3\" --upgrade \"$2\""),
-               QStringLiteral("upgrade"),
-               fromPreviousRelease ? qEnvironmentVariable("QUORVEL_PREVIOUS_RELEASE_SQL") : QStringLiteral("/dev/null"),
-               target, script});
-    if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
-        return QString::fromUtf8(run.readAll());
-    return QString();
+    return database.RunAsAdministrator(
+        QStringLiteral("isql-fb -q -b -ch UTF8 -i \"$2\" \"$1\"; \"$3\" --upgrade \"$1\""),
+        {fromPreviousRelease ? qEnvironmentVariable("QUORVEL_PREVIOUS_RELEASE_SQL") : QStringLiteral("/dev/null"), script});
 }
 
 void TestAccountRights::initTestCase()

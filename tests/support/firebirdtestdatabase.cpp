@@ -3,6 +3,7 @@
 #include "siteconfig.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -117,4 +118,24 @@ QString FirebirdTestDatabase::TryAs(const QString &user, const QString &password
     }
     QSqlDatabase::removeDatabase(name);
     return error;
+}
+
+QString FirebirdTestDatabase::RunAsAdministrator(const QString &command, const QStringList &arguments,
+                                                 int timeoutMs) const
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QStringLiteral("bash"),
+              QStringList{QStringLiteral("-ec"),
+                          QStringLiteral(". /etc/firebird/3.0/SYSDBA.password; export ISC_USER ISC_PASSWORD; ") + command,
+                          QStringLiteral("admin"), server_ + u':' + path_}
+                  + arguments);
+    if (!run.waitForFinished(timeoutMs) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
+        return command + QStringLiteral(" failed: ") + QString::fromUtf8(run.readAll());
+    return QString();
+}
+
+QString FirebirdTestDatabase::RunScriptAsAdministrator(const QString &scriptFile, int timeoutMs) const
+{
+    return RunAsAdministrator(QStringLiteral("isql-fb -q -b -ch UTF8 -i \"$2\" \"$1\""), {scriptFile}, timeoutMs);
 }

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 // A private copy of the fixture's template database that a test may change
@@ -30,6 +31,14 @@ public:
     // A further connection of the test account, e.g. to hold a row locked
     // the way another workstation would. Remove it with QSqlDatabase::removeDatabase.
     QSqlDatabase OpenAsTestAccount(const QString &connectionName) const;
+    // Runs a shell command as the server's administrator (isql-fb and the
+    // scripts read ISC_USER and ISC_PASSWORD); $1 is this database as
+    // server:path, $2… are the arguments. Returns the output when the command
+    // fails or takes longer than the time-out, else an empty text.
+    QString RunAsAdministrator(const QString &command, const QStringList &arguments = {},
+                               int timeoutMs = 120000) const;
+    // An isql script run that way.
+    QString RunScriptAsAdministrator(const QString &scriptFile, int timeoutMs = 120000) const;
 
 private:
     QString problem_;
