@@ -8,6 +8,7 @@
 #include "mainwindowfixture.h"
 #include "messagerecorder.h"
 #include "modaldialog.h"
+#include "sourcetree.h"
 #include "tcaesarcipher.h"
 #include "tchntab.h"
 #include "tusagecounters.h"
@@ -48,15 +49,11 @@ using Quorvel::Report::TReportPreview;
 using TestSupport::Child;
 using TestSupport::MessageRecorder;
 using TestSupport::OnNextModal;
+using TestSupport::SourceFile;
 
 namespace {
 
 const QString ProblemCaption = QStringLiteral("Problematic Elements!");
-
-QString sourceFile(const QString &relative)
-{
-    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
-}
 
 // A sample name no earlier run of the fixture's mail server has seen.
 QString runTag()
@@ -225,9 +222,9 @@ class TestCHNXPSTabs : public QObject
             return QStringLiteral("cannot write ") + requestFile;
         f.write(QJsonDocument(request).toJson());
         f.close();
-        QStringList arguments{sourceFile(QStringLiteral("tests/report/check_form_pdf.py")), QStringLiteral("--pdf"), pdf,
+        QStringList arguments{SourceFile(QStringLiteral("tests/report/check_form_pdf.py")), QStringLiteral("--pdf"), pdf,
                               QStringLiteral("--request"), requestFile, QStringLiteral("--template"),
-                              sourceFile(QStringLiteral("data/templates/") + templateName)};
+                              SourceFile(QStringLiteral("data/templates/") + templateName)};
         if (fields)
             arguments << QStringLiteral("--fields");
         QProcess checker;
@@ -253,7 +250,7 @@ private slots:
         // A fifth additional experiment, for the limit of four.
         servers_->Database().Exec(QStringLiteral("INSERT INTO \"XPS_ADDEXPERIMENTS\" (\"METHOD\", \"SHORT\", \"COMMENT\") "
                                  "VALUES ('Work function measurement', 'WF', 'Needs a conductive sample.')"));
-        tables_ = std::make_unique<MS::TPSEDModul>(sourceFile(QStringLiteral("data")));
+        tables_ = std::make_unique<MS::TPSEDModul>(SourceFile(QStringLiteral("data")));
     }
 
     void init()
@@ -275,8 +272,8 @@ private slots:
         TUserContext &context = window_->Context();
         context.InternalMode = true;
         context.WorkFolder = home_->filePath(QStringLiteral("work/"));
-        context.TemplateFileCHN = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
-        context.TemplateFileXPS = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
+        context.TemplateFileCHN = SourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
+        context.TemplateFileXPS = SourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
 
         main_->show(); // the start-up: database, lists, remembered logon
         main_->activateWindow();

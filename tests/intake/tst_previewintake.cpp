@@ -4,6 +4,7 @@
 // from, without problems.
 #include "iissuingsteps.h"
 #include "modaldialog.h"
+#include "requestfixture.h"
 #include "tformdatajson.h"
 #include "tformintake.h"
 #include "tformissuer.h"
@@ -15,16 +16,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::SourceFile;
+using TestSupport::RequestFixture;
 using namespace Quorvel;
 using Quorvel::Intake::TIntakeKind;
 using Quorvel::Report::TReportPreview;
 
 namespace {
-
-QString sourceFile(const QString &relative)
-{
-    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
-}
 
 // The window's preview step: the modal preview, in which the user exports.
 class PreviewSteps : public Issuing::IIssuingSteps
@@ -83,10 +81,7 @@ private slots:
     {
         QFETCH(QString, request);
         QFETCH(QString, templateFile);
-        QString error;
-        const auto data =
-            Issuing::TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/") + request), &error);
-        QVERIFY2(data, qPrintable(error));
+        const Issuing::TFormData data = RequestFixture(request);
 
         QTemporaryDir dir;
         QString exported;
@@ -97,9 +92,9 @@ private slots:
         PreviewSteps steps;
         Issuing::TFormIssuer issuer(steps);
         Issuing::TIssueSetup setup;
-        setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + templateFile);
+        setup.TemplatePath = SourceFile(QStringLiteral("data/templates/") + templateFile);
         setup.WorkFolder = dir.filePath(QStringLiteral("work"));
-        const Issuing::TIssueResult issued = issuer.Issue(*data, setup);
+        const Issuing::TIssueResult issued = issuer.Issue(data, setup);
         TReportPreview::SetSaveFileNameProvider(previous);
         QVERIFY(issued.Issued);
         QCOMPARE(issuer.Report().ExportedPdfPath, exported);

@@ -1,6 +1,7 @@
 // Filling the three forms from form-data records: payload texts, the
 // organisation parameters, the per-kind object tables and the JSON reader.
 #include "messagerecorder.h"
+#include "requestfixture.h"
 #include "submissionpayload.h"
 #include "tformdatajson.h"
 #include "tformgenerator.h"
@@ -22,26 +23,14 @@ using Quorvel::Report::TPdfExportError;
 using Quorvel::Report::TReportObject;
 using Quorvel::Report::TTemplateLoader;
 using TestSupport::MessageRecorder;
+using TestSupport::RequestFixture;
+using TestSupport::SourceFile;
 
 namespace {
 
-QString sourceFile(const QString &relative)
-{
-    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
-}
-
 QString templatePath(TFormKind kind)
 {
-    return sourceFile(QStringLiteral("data/templates/") + TemplateFileName(kind));
-}
-
-TFormData requestFixture(const QString &name)
-{
-    QString error;
-    const auto data = TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/") + name), &error);
-    if (!data)
-        qFatal("fixture %s: %s", qPrintable(name), qPrintable(error));
-    return *data;
+    return SourceFile(QStringLiteral("data/templates/") + TemplateFileName(kind));
 }
 
 } // namespace
@@ -216,7 +205,7 @@ void TestFormFilling::missingTemplateGivesMessage()
     TFormReport report;
     TOrganisationSettings settings;
     const QString path = QDir::temp().filePath(QStringLiteral("no-such-folder/QuorvelMS_MS.fr3"));
-    const TFilledForm form = TFormGenerator::Fill(report, path, requestFixture(QStringLiteral("request_ms.json")), settings);
+    const TFilledForm form = TFormGenerator::Fill(report, path, RequestFixture(QStringLiteral("request_ms.json")), settings);
     QVERIFY(!form.Loaded);
     QCOMPARE(messages.requests.size(), 1);
     QCOMPARE(messages.requests[0].caption, QStringLiteral("File not found!"));
@@ -229,7 +218,7 @@ void TestFormFilling::missingTemplateGivesMessage()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<report><page><text");
     file.close();
-    QVERIFY(!TFormGenerator::Fill(report, broken, requestFixture(QStringLiteral("request_ms.json")), settings).Loaded);
+    QVERIFY(!TFormGenerator::Fill(report, broken, RequestFixture(QStringLiteral("request_ms.json")), settings).Loaded);
     QCOMPARE(messages.requests.size(), 2);
     QCOMPARE(messages.requests[1].text, QStringLiteral("Reportfile: ") + broken + QStringLiteral(" not found!"));
 }
@@ -238,7 +227,7 @@ void TestFormFilling::fillMSForm()
 {
     TFormReport report;
     TOrganisationSettings settings;
-    TFormData data = requestFixture(QStringLiteral("request_ms.json"));
+    TFormData data = RequestFixture(QStringLiteral("request_ms.json"));
     report.PrintedOrExported = true;
     const TFilledForm form = TFormGenerator::Fill(report, templatePath(TFormKind::MS), data, settings);
     QVERIFY(form.Loaded);
@@ -286,7 +275,7 @@ void TestFormFilling::fillMSUnknownFormulaAndPracticalCourse()
     TFormReport report;
     TOrganisationSettings settings;
     const TFilledForm form = TFormGenerator::Fill(report, templatePath(TFormKind::MS),
-                                                  requestFixture(QStringLiteral("request_ms_pra.json")), settings);
+                                                  RequestFixture(QStringLiteral("request_ms_pra.json")), settings);
     QVERIFY(form.Loaded);
     const auto find = [&](const char *name) { return report.Template().Find(QLatin1String(name)); };
     QCOMPARE(find("TitleEmpiricalFormula")->Text, QStringLiteral("approx. mol. weight"));
@@ -324,7 +313,7 @@ void TestFormFilling::fillCHNInformation()
     QFETCH(bool, twice);
     QFETCH(QString, title);
     QFETCH(QString, information);
-    TFormData data = requestFixture(QStringLiteral("request_chn.json"));
+    TFormData data = RequestFixture(QStringLiteral("request_chn.json"));
     data.CHN.Encapsulate = encapsulate;
     data.CHN.DoubleMeasurement = twice;
     TFormReport report;
@@ -347,7 +336,7 @@ void TestFormFilling::fillXPSForm()
     TFormReport report;
     TOrganisationSettings settings;
     const TFilledForm form = TFormGenerator::Fill(report, templatePath(TFormKind::XPS),
-                                                  requestFixture(QStringLiteral("request_xps.json")), settings);
+                                                  RequestFixture(QStringLiteral("request_xps.json")), settings);
     const auto text = [&](const char *name) { return report.Template().Find(QLatin1String(name))->Text; };
     QCOMPARE(text("NoSamplesXPS"), QStringLiteral("6"));
     QCOMPARE(text("ConductivityXPS"), QStringLiteral("Unkown"));
@@ -366,8 +355,8 @@ void TestFormFilling::lackingTemplateStillExports()
 {
     TFormReport report;
     TOrganisationSettings settings;
-    const TFilledForm form = TFormGenerator::Fill(report, sourceFile(QStringLiteral("tests/report/fixtures/lacking.fr3")),
-                                                  requestFixture(QStringLiteral("request_ms.json")), settings);
+    const TFilledForm form = TFormGenerator::Fill(report, SourceFile(QStringLiteral("tests/report/fixtures/lacking.fr3")),
+                                                  RequestFixture(QStringLiteral("request_ms.json")), settings);
     QVERIFY(form.Loaded);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("short.pdf"));
@@ -382,7 +371,7 @@ void TestFormFilling::exportFormPdfOverwritesAndMarksIssued()
 {
     TFormReport report;
     TOrganisationSettings settings;
-    TFormGenerator::Fill(report, templatePath(TFormKind::CHN), requestFixture(QStringLiteral("request_chn.json")),
+    TFormGenerator::Fill(report, templatePath(TFormKind::CHN), RequestFixture(QStringLiteral("request_chn.json")),
                          settings);
     QVERIFY(!report.PrintedOrExported);
     QTemporaryDir dir;

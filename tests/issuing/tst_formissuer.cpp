@@ -4,6 +4,7 @@
 #include "iformsender.h"
 #include "iissuingsteps.h"
 #include "messagerecorder.h"
+#include "requestfixture.h"
 #include "siteconfig.h"
 #include "tcaesarcipher.h"
 #include "tformdatajson.h"
@@ -16,24 +17,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::SourceFile;
+using TestSupport::RequestFixture;
 using namespace Quorvel::Issuing;
 using Quorvel::Report::TFormReport;
 
 namespace {
-
-QString sourceFile(const QString &relative)
-{
-    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
-}
-
-TFormData requestFixture(const QString &name)
-{
-    QString error;
-    const auto data = TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/") + name), &error);
-    if (!data)
-        qFatal("fixture %s: %s", qPrintable(name), qPrintable(error));
-    return *data;
-}
 
 // Steps that act like a user in the preview (print, export or just look)
 // and record what the service asks of the database and the mailer.
@@ -154,7 +143,7 @@ void TestFormIssuer::rulesAfterThePreview()
     QFETCH(QStringList, calls);
 
     QTemporaryDir dir;
-    TFormData data = requestFixture(request);
+    TFormData data = RequestFixture(request);
     for (auto &p : data.Parameters)
         if (p.first.startsWith(u"SendMail_") && !p.first.endsWith(u"Login") && !p.first.endsWith(u"Pass"))
             p.second = mailSwitch;
@@ -167,7 +156,7 @@ void TestFormIssuer::rulesAfterThePreview()
     issuer.SetCounter(&steps);
     issuer.SetSender(&steps);
     TIssueSetup setup;
-    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
+    setup.TemplatePath = SourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
     setup.WorkFolder = dir.filePath(QStringLiteral("work"));
     QVERIFY(QDir().mkpath(setup.WorkFolder));
     setup.InternalMode = internal;
@@ -202,7 +191,7 @@ void TestFormIssuer::missingTemplateStopsBeforeThePreview()
     TIssueSetup setup;
     setup.TemplatePath = QDir::temp().filePath(QStringLiteral("no-such-folder/QuorvelMS_MS.fr3"));
     setup.InternalMode = true;
-    const TIssueResult result = issuer.Issue(requestFixture(QStringLiteral("request_ms.json")), setup);
+    const TIssueResult result = issuer.Issue(RequestFixture(QStringLiteral("request_ms.json")), setup);
     QVERIFY(!result.Form.Loaded);
     QVERIFY(steps.calls.isEmpty());
     QCOMPARE(messages.Lines(),
@@ -279,10 +268,10 @@ void TestFormIssuer::failedCountStopsBeforeTheMail()
     issuer.SetCounter(&steps);
     issuer.SetSender(&steps);
     TIssueSetup setup;
-    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
+    setup.TemplatePath = SourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3"));
     setup.WorkFolder = dir.path();
     setup.InternalMode = true;
-    TFormData data = requestFixture(QStringLiteral("request_chn.json"));
+    TFormData data = RequestFixture(QStringLiteral("request_chn.json"));
     for (auto &p : data.Parameters)
         if (p.first == u"SendMail_CHN")
             p.second = QStringLiteral("true");
@@ -319,7 +308,7 @@ void TestFormIssuer::everyStepIsRecordedBeforeTheNext()
     QFETCH(int, failAt);
     QFETCH(QStringList, calls);
     QTemporaryDir dir;
-    TFormData data = requestFixture(request);
+    TFormData data = RequestFixture(request);
     for (auto &p : data.Parameters)
         if (p.first == u"SendMail_MS")
             p.second = QStringLiteral("true");
@@ -332,7 +321,7 @@ void TestFormIssuer::everyStepIsRecordedBeforeTheNext()
     issuer.SetCounter(&steps);
     issuer.SetSender(&steps);
     TIssueSetup setup;
-    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
+    setup.TemplatePath = SourceFile(QStringLiteral("data/templates/") + TemplateFileName(data.Kind));
     setup.WorkFolder = dir.path();
     setup.InternalMode = true;
     // A record that fails stops issuing there.
@@ -357,10 +346,10 @@ void TestFormIssuer::eachFormHasItsOwnKey()
     issuer.SetCounter(&steps);
     issuer.SetSender(&steps);
     TIssueSetup setup;
-    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
+    setup.TemplatePath = SourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
     setup.WorkFolder = dir.path();
     setup.InternalMode = true;
-    const TFormData data = requestFixture(QStringLiteral("request_xps.json"));
+    const TFormData data = RequestFixture(QStringLiteral("request_xps.json"));
     const TIssueResult first = issuer.Issue(data, setup);
     const TIssueResult second = issuer.Issue(data, setup);
     QCOMPARE(steps.keys, (QStringList{first.FormKey, second.FormKey}));
@@ -378,10 +367,10 @@ void TestFormIssuer::theCountersAnswerIsKept()
     TFormIssuer issuer(steps);
     issuer.SetCounter(&steps);
     TIssueSetup setup;
-    setup.TemplatePath = sourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
+    setup.TemplatePath = SourceFile(QStringLiteral("data/templates/QuorvelMS_XPS.fr3"));
     setup.WorkFolder = dir.path();
     setup.InternalMode = true;
-    const TIssueResult result = issuer.Issue(requestFixture(QStringLiteral("request_xps.json")), setup);
+    const TIssueResult result = issuer.Issue(RequestFixture(QStringLiteral("request_xps.json")), setup);
     QCOMPARE(steps.calls, (QStringList{"preview", "count XPS"}));
     QCOMPARE(result.Count, TStepState::Done);
     QVERIFY(!result.Counted);

@@ -4,6 +4,7 @@
 // the screen's available area over the window that opens it and shows the
 // whole page; the form preview's zoom keys still zoom, and the whole page
 // follows the window's size until the user zooms.
+#include "requestfixture.h"
 #include "tformdatajson.h"
 #include "tformgenerator.h"
 #include "tformreport.h"
@@ -23,15 +24,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::SourceFile;
+using TestSupport::RequestFixture;
 using namespace Quorvel::Report;
 using Quorvel::History::THistoryPreview;
 
 namespace {
-
-QString sourceFile(const QString &relative)
-{
-    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
-}
 
 QString where(const QRect &r)
 {
@@ -77,13 +75,11 @@ private slots:
 
     void formPreview()
     {
-        QString error;
-        const auto data = Quorvel::Issuing::TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/request_chn.json")), &error);
-        QVERIFY2(data, qPrintable(error));
+        const Quorvel::Issuing::TFormData data = RequestFixture(QStringLiteral("request_chn.json"));
         TFormReport report;
         Quorvel::Issuing::TOrganisationSettings settings;
-        QVERIFY(Quorvel::Issuing::TFormGenerator::Fill(report, sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3")),
-                                                       *data, settings)
+        QVERIFY(Quorvel::Issuing::TFormGenerator::Fill(report, SourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3")),
+                                                       data, settings)
                     .Loaded);
         TReportPreview preview(report, &owner_);
         checkWithinScreen(preview);

@@ -1,5 +1,6 @@
 // The report core without windows: template loading, barcode symbols, font
 // fitting, object operations and the work folder.
+#include "sourcetree.h"
 #include "tbarcodesymbol.h"
 #include "tformreport.h"
 #include "tqrcode.h"
@@ -12,19 +13,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::SourceFile;
 using namespace Quorvel;
 using namespace Quorvel::Report;
 
 namespace {
 
-QString sourceFile(const QString &relative)
-{
-    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
-}
-
 QString templatePath(const char *fileName)
 {
-    return sourceFile(QStringLiteral("data/templates/") + QLatin1String(fileName));
+    return SourceFile(QStringLiteral("data/templates/") + QLatin1String(fileName));
 }
 
 QByteArray minimalTemplate(const QByteArray &objects)
@@ -237,7 +234,7 @@ void TestReport::fontFittingLeavesOtherObjects()
 void TestReport::operationsSkipMissingAndOtherKinds()
 {
     TFormReport report;
-    QVERIFY(report.LoadTemplate(sourceFile(QStringLiteral("tests/report/fixtures/lacking.fr3"))));
+    QVERIFY(report.LoadTemplate(SourceFile(QStringLiteral("tests/report/fixtures/lacking.fr3"))));
     report.SetReportText(QStringLiteral("Nowhere"), QStringLiteral("x"));
     report.SetReportBarcode(QStringLiteral("GroupBAR"), QStringLiteral("ABC")); // a text object here
     QCOMPARE(report.Template().Find(QStringLiteral("GroupBAR"))->Text, QString());

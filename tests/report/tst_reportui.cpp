@@ -1,6 +1,7 @@
 // The window parts of the report engine, driven offscreen: the QR code
 // control and the preview window.
 #include "messagerecorder.h"
+#include "requestfixture.h"
 #include "tformdatajson.h"
 #include "tformgenerator.h"
 #include "tformreport.h"
@@ -16,22 +17,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using TestSupport::SourceFile;
+using TestSupport::RequestFixture;
 using namespace Quorvel::Report;
 
 namespace {
 
-QString sourceFile(const QString &relative)
-{
-    return QDir(qEnvironmentVariable("QUORVEL_SOURCE_DIR")).filePath(relative);
-}
-
 void fillCHN(TFormReport &report)
 {
-    QString error;
-    const auto data = Quorvel::Issuing::TFormDataJson::ReadFile(sourceFile(QStringLiteral("tests/report/fixtures/request_chn.json")), &error);
-    QVERIFY2(data, qPrintable(error));
+    const Quorvel::Issuing::TFormData data = RequestFixture(QStringLiteral("request_chn.json"));
     Quorvel::Issuing::TOrganisationSettings settings;
-    QVERIFY(Quorvel::Issuing::TFormGenerator::Fill(report, sourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3")), *data, settings)
+    QVERIFY(Quorvel::Issuing::TFormGenerator::Fill(report, SourceFile(QStringLiteral("data/templates/QuorvelMS_CHN.fr3")), data, settings)
                 .Loaded);
 }
 
