@@ -8,7 +8,9 @@
 //     text that no form holds (every form read);
 //   - a click on the title "Sample name" until the list is sorted by it;
 //   - the database steps alone (THistoryStore::Page) beside sqlite3 running
-//     the like query (LIKE in place of the list's own matching);
+//     the like query (LIKE in place of the list's own matching), and a Find
+//     of a text few forms hold (the sample names ending in 999: 1, 11, 111
+//     forms) and of one every form holds ("1AB-");
 //   - `quorvel-cli history --json` as a process, beside `sqlite3 -json`
 //     selecting the same rows in the same order.
 // Prints a table with the ratio of each size to the smallest.
@@ -46,6 +48,8 @@ namespace {
 
 const QDateTime Now = QDateTime::currentDateTimeUtc();
 const QString NoMatch = QStringLiteral("no such form");
+const QString FewMatch = QStringLiteral("1ab-999");
+const QString AllMatch = QStringLiteral("1ab-");
 
 // N forms over the last 700 days (the default limit keeps 730), newest last;
 // each with a small PDF in a folder of its own, as the store keeps them.
@@ -152,6 +156,8 @@ int main(int argc, char **argv)
                     {QStringLiteral("  sqlite3 process: the same page"), {}},
                     {QStringLiteral("database: Find, no form matches"), {}},
                     {QStringLiteral("  sqlite3 process: LIKE over the same cells"), {}},
+                    {QStringLiteral("database: Find, a text few forms hold"), {}},
+                    {QStringLiteral("database: Find, a text every form holds"), {}},
                     {QStringLiteral("quorvel-cli history --json"), {}},
                     {QStringLiteral("sqlite3 -json, same rows and order"), {}}};
     for (int size : sizes) {
@@ -159,7 +165,7 @@ int main(int argc, char **argv)
         makeHistory(root.path(), size);
         const QString folder = QDir(root.path()).filePath(QStringLiteral("QuorvelMS/History"));
         TIniFile settings(QDir(root.path()).filePath(QStringLiteral("Quorvel.ini")));
-        QList<double> start, window, key, none, sorted, page, pageShell, scan, scanShell, cliMs, shellMs;
+        QList<double> start, window, key, none, sorted, page, pageShell, scan, scanShell, few, all, cliMs, shellMs;
         for (int run = 0; run < runs; ++run) {
             std::unique_ptr<THistoryStore> store;
             start << timedMs([&] { store = std::move(THistoryStart::Open(settings, folder, Now).Store); });
@@ -189,6 +195,10 @@ int main(int argc, char **argv)
             page << timedMs([&] { store->Page(listing, std::nullopt, THistoryListModel::DefaultPageSize); });
             listing.Text = NoMatch;
             scan << timedMs([&] { store->Page(listing, std::nullopt, THistoryListModel::DefaultPageSize); });
+            listing.Text = FewMatch;
+            few << timedMs([&] { store->Page(listing, std::nullopt, THistoryListModel::DefaultPageSize); });
+            listing.Text = AllMatch;
+            all << timedMs([&] { store->Page(listing, std::nullopt, THistoryListModel::DefaultPageSize); });
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_DATA_HOME"), root.path());
@@ -227,8 +237,10 @@ int main(int argc, char **argv)
         rows[6].ms << (pageShell.isEmpty() ? 0.0 : median(pageShell));
         rows[7].ms << median(scan);
         rows[8].ms << (scanShell.isEmpty() ? 0.0 : median(scanShell));
-        rows[9].ms << median(cliMs);
-        rows[10].ms << (shellMs.isEmpty() ? 0.0 : median(shellMs));
+        rows[9].ms << median(few);
+        rows[10].ms << median(all);
+        rows[11].ms << median(cliMs);
+        rows[12].ms << (shellMs.isEmpty() ? 0.0 : median(shellMs));
         std::fprintf(stderr, "%d forms done\n", size);
     }
 
@@ -245,7 +257,7 @@ int main(int argc, char **argv)
             std::printf(" %.1f |", ms);
         std::printf(" %.1f× |\n", row.ms.first() > 0 ? row.ms.last() / row.ms.first() : 0.0);
     }
-    if (!rows[10].ms.isEmpty() && rows[10].ms.last() > 0)
-        std::printf("\nquorvel-cli / sqlite3 at the largest size: %.2f×\n", rows[9].ms.last() / rows[10].ms.last());
+    if (!rows[12].ms.isEmpty() && rows[12].ms.last() > 0)
+        std::printf("\nquorvel-cli / sqlite3 at the largest size: %.2f×\n", rows[11].ms.last() / rows[12].ms.last());
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "thistoryquery.h"
 
 #include "thistoryrecord.h"
+#include "thistorytextindex.h"
 
 #include <QSqlDriver>
 #include <memory>
@@ -90,6 +91,13 @@ void historySortKey(sqlite3_context *context, int, sqlite3_value **values)
     sqlite3_result_text(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
+// history_fold(text): THistoryTextIndex::Folded, for the index's rebuild.
+void historyFold(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const QByteArray folded = THistoryTextIndex::Folded(textOf(values[0])).toUtf8();
+    sqlite3_result_text(context, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
+}
+
 QString columnName(THistoryColumn column)
 {
     switch (column) {
@@ -126,13 +134,19 @@ void RegisterFunctions(const QSqlDatabase &db)
                                historyMatch, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(connection, "history_sort_key", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                historySortKey, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(connection, "history_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, historyFold,
+                               nullptr, nullptr, nullptr);
 }
 
 QString PageSql(const THistoryListing &listing, const std::optional<THistoryCursor> &after, int limit,
-                QVariantList &values)
+                const QString &phrase, QVariantList &values)
 {
     const QString key = sortText(listing.SortColumn);
     QStringList conditions;
+    if (!phrase.isEmpty()) {
+        conditions << QStringLiteral("\"id\" IN (SELECT \"rowid\" FROM \"forms_text\" WHERE \"forms_text\" MATCH ?)");
+        values << phrase;
+    }
     if (listing.Filters()) {
         conditions << QStringLiteral("history_match(?, ?, ?, \"kind\", \"sample_name\", \"file_stem\", \"issued_at\", "
                                      "\"name_id\", \"counted\", \"mail_state\")");

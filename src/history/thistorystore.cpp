@@ -61,11 +61,15 @@ QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &v
 } // namespace
 
 THistoryStore::THistoryStore(const QString &folder)
-    : folder_(folder), forms_(QDir(folder).filePath(FormsName))
+    : folder_(folder), connection_(nextConnectionName()), forms_(QDir(folder).filePath(FormsName)), textIndex_(connection_)
+{
+    open();
+}
+
+QString THistoryStore::nextConnectionName()
 {
     static std::atomic<int> instances{0};
-    connection_ = QStringLiteral("quorvel-history-%1").arg(++instances);
-    open();
+    return QStringLiteral("quorvel-history-%1").arg(++instances);
 }
 
 THistoryStore::~THistoryStore()
@@ -190,6 +194,7 @@ QString THistoryStore::checkSchema()
         return QStringLiteral("the table of forms is not the history's");
     }
     createIndexes();
+    textIndex_.Open();
     return QString();
 }
 
@@ -271,6 +276,7 @@ void THistoryStore::Add(THistoryEntry &entry, const QByteArray &pdf)
                                  TimeText(entry.IssuedAt), entry.NameID, int(entry.Internal), CountValue(entry.Count),
                                  MailText(entry.Mail), entry.FormKey.isNull() ? QStringLiteral("") : entry.FormKey});
         entry.Id = insert.lastInsertId().toLongLong();
+        textIndex_.Add(entry.Id, entry.SampleName, entry.FileStem, entry.NameID);
         entry.PdfFile = pdfFileName(entry);
         exec(db, QStringLiteral("UPDATE \"forms\" SET \"pdf_file\" = ? WHERE \"id\" = ?"), {entry.PdfFile, entry.Id});
         const QString path = forms_.FilePath(entry.PdfFile);
@@ -316,7 +322,7 @@ QList<THistoryEntry> THistoryStore::Page(const THistoryListing &listing, const s
                                          int limit, THistoryCursor *last) const
 {
     QVariantList values;
-    const QString sql = Query::PageSql(listing, after, limit, values);
+    const QString sql = Query::PageSql(listing, after, limit, textIndex_.PhraseFor(listing.Text), values);
     QSqlQuery query = exec(QSqlDatabase::database(connection_, false), sql, values);
     QList<THistoryEntry> entries;
     while (query.next()) {
@@ -365,6 +371,7 @@ int THistoryStore::RemoveIssuedBefore(const QDateTime &cutoff, QStringList *skip
     if (!db.transaction())
         fail(QStringLiteral("The submission history cannot be written"), db.lastError());
     try {
+        textIndex_.RemoveIssuedBefore(TimeText(cutoff));
         exec(db, QStringLiteral("DELETE FROM \"forms\" WHERE \"issued_at\" < ?"), {TimeText(cutoff)});
     } catch (...) {
         db.rollback();

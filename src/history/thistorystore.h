@@ -2,6 +2,7 @@
 
 #include "thistoryentry.h"
 #include "thistorylisting.h"
+#include "thistorytextindex.h"
 #include "tformsfolder.h"
 
 #include <QByteArray>
@@ -84,12 +85,14 @@ private:
     bool takeCleanCloseNote();
     void writeCleanCloseNote();
     static QString pdfFileName(const THistoryEntry &entry);
+    static QString nextConnectionName();
 
     QString folder_;
     QString connection_;
     QString recoveryMessage_;
     TFormsFolder forms_;
     bool closedCleanly_ = false;
+    mutable THistoryTextIndex textIndex_; // Find brings it back in step after other programs wrote
 };
 
 } // namespace Quorvel::History
