@@ -1,6 +1,6 @@
 #include "tformintake.h"
 
-#include "tcodescanner.h"
+#include "tcodereaderprocess.h"
 #include "tformdocument.h"
 #include "trecordassembler.h"
 #include "tviallabel.h"
@@ -12,7 +12,7 @@ TFormIntake::TFormIntake(TDepartmentPages pages) : pages_(std::move(pages)) {}
 std::optional<TIntakeRecord> TFormIntake::ReadPage(const QImage &page, const QString &pdfSubject,
                                                    const QString &pdfText) const
 {
-    return recordOf(TCodeScanner::Scan(page), pdfSubject, [&] { return pdfText; });
+    return recordOf(TCodeReaderProcess::Scan(page), pdfSubject, [&] { return pdfText; });
 }
 
 std::optional<TIntakeRecord> TFormIntake::recordOf(const TReadCodes &codes, const QString &pdfSubject,
@@ -30,7 +30,13 @@ std::optional<TIntakeRecord> TFormIntake::readPage(const TFormDocument &document
         throw TIntakeError(QStringLiteral("%1: page %2 cannot be read").arg(document.Path()).arg(index + 1).toStdString());
     // Only a page without codes needs its text, which takes Poppler some
     // ten milliseconds a page to extract.
-    return recordOf(TCodeScanner::Scan(image), document.Subject(), [&] { return document.PageText(index); });
+    TReadCodes codes;
+    try {
+        codes = TCodeReaderProcess::Scan(image);
+    } catch (const TIntakeError &e) {
+        throw TIntakeError(QStringLiteral("%1: page %2: %3").arg(document.Path()).arg(index + 1).arg(QString::fromStdString(e.what())).toStdString());
+    }
+    return recordOf(codes, document.Subject(), [&] { return document.PageText(index); });
 }
 
 TIntakeResult TFormIntake::ReadFile(const QString &path) const

@@ -28,7 +28,7 @@ echo "$(basename "$deb"): $(du -k "$deb" | cut -f1) KiB in $SECONDS s"
 step "contents and control data"
 dpkg-deb -x "$deb" "$root"
 dpkg-deb -e "$deb" "$scratch/control"
-for f in usr/bin/quorvel usr/bin/quorvel-cli \
+for f in usr/bin/quorvel usr/bin/quorvel-cli usr/libexec/quorvel/quorvel-codereader \
          usr/share/quorvel/ELEMENTE.csv usr/share/quorvel/ISOTOPE.csv \
          usr/share/quorvel/QuorvelMS_MS.fr3 usr/share/quorvel/QuorvelMS_CHN.fr3 usr/share/quorvel/QuorvelMS_XPS.fr3 \
          usr/share/quorvel/QuorvelMS.s3db etc/quorvel/site.ini.example \
@@ -99,6 +99,9 @@ for kind in ms chn xps; do
     { cat "$scratch/form_$kind.log"; fail "quorvel-cli form ($kind)"; }
   sample=$(/usr/bin/python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d[d["kind"]]["sampleName"])' "$request")
   pdftotext "$scratch/form_$kind.pdf" - | grep -qF -- "$sample" || fail "the $kind form does not show $sample"
+  # Read back by the installed code reader.
+  out=$("${run[@]}" "$cli" intake --json "$scratch/form_$kind.pdf" 2>&1) || fail "quorvel-cli intake ($kind): $out"
+  [[ $out == *"\"$sample\""* ]] || fail "quorvel-cli intake ($kind) does not give $sample: $out"
 done
 
 # Without the installed tables the program names the missing one; this shows
