@@ -25,7 +25,7 @@ TReadCode toReadCode(const ZXing::Result &result)
     return code;
 }
 
-ZXing::Results scan(const QImage &gray, ZXing::BarcodeFormat format)
+ZXing::Results scan(const QImage &gray, ZXing::BarcodeFormat format, int maxCodes = 0)
 {
     const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(), ZXing::ImageFormat::Lum,
                                 int(gray.bytesPerLine()));
@@ -43,7 +43,67 @@ ZXing::Results scan(const QImage &gray, ZXing::BarcodeFormat format)
     // only the QR code's finder search gains from a smaller copy.
     hints.setTryDownscale(format == ZXing::BarcodeFormat::QRCode);
     hints.setReturnErrors(!linear);
+    if (maxCodes > 0)
+        hints.setMaxNumberOfSymbols(uint8_t(maxCodes));
     return ZXing::ReadBarcodes(view, hints);
+}
+
+// Whether a row of the page holds bars between the columns `left` and
+// `right`: a linear code is about half dark, a line of text far less.
+bool holdsBars(const QImage &gray, int y, int left, int right)
+{
+    const uchar *row = gray.constScanLine(y);
+    const int dark = int(std::count_if(row + left, row + right + 1, [](uchar pixel) { return pixel < 128; }));
+    return 4 * dark >= right - left + 1;
+}
+
+// Paints a found linear code white: the columns it was read in, over every
+// row above and below the rows it was read in that still holds bars.
+void paintOut(QImage &gray, const ZXing::Position &position)
+{
+    int left = gray.width(), right = -1, top = gray.height(), bottom = -1;
+    for (const ZXing::PointI &corner : position) {
+        left = std::min(left, corner.x);
+        right = std::max(right, corner.x);
+        top = std::min(top, corner.y);
+        bottom = std::max(bottom, corner.y);
+    }
+    left = std::max(left, 0);
+    right = std::min(right, gray.width() - 1);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, gray.height() - 1);
+    if (left > right || top > bottom)
+        return;
+    while (top > 0 && holdsBars(gray, top - 1, left, right))
+        --top;
+    while (bottom < gray.height() - 1 && holdsBars(gray, bottom + 1, left, right))
+        ++bottom;
+    for (int y = top; y <= bottom; ++y)
+        std::fill(gray.scanLine(y) + left, gray.scanLine(y) + right + 1, uchar(255));
+}
+
+// zxing-cpp 1.4 ends the process (a failed assertion where it compares
+// linear codes) when one reading finds two with the same text, for example
+// the two halves of a code that a fold or a smear splits. So linear codes
+// are read one at a time, each painted out before the next is sought; one
+// text found twice counts once.
+ZXing::Results linearCodes(const QImage &gray)
+{
+    constexpr int MaxCodes = 16;
+    QImage page = gray;
+    ZXing::Results codes;
+    for (int i = 0; i < MaxCodes; ++i) {
+        ZXing::Results found = scan(page, ZXing::BarcodeFormat::Code128, 1);
+        if (found.empty())
+            break;
+        paintOut(page, found.front().position());
+        const bool known = std::any_of(codes.begin(), codes.end(), [&](const ZXing::Result &code) {
+            return code.text() == found.front().text();
+        });
+        if (!known)
+            codes.push_back(std::move(found.front()));
+    }
+    return codes;
 }
 
 bool anyReadable(const ZXing::Results &results)
@@ -108,7 +168,7 @@ TReadCodes TCodeScanner::Scan(const QImage &page)
     const QImage across = TScanImage::TurnedQuarter(straight, TScanImage::Cleaning::AlongColumns);
     TReadCodes codes;
     for (const QImage *linear : {&upright, &across})
-        for (const ZXing::Result &result : scan(*linear, ZXing::BarcodeFormat::Code128))
+        for (const ZXing::Result &result : linearCodes(*linear))
             codes << toReadCode(result);
     // A PDF417 code on its side loses its thin rows to the cleaning; one that
     // the turning cost is sought on the page as it came.
