@@ -131,6 +131,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The benchmarks lie apart from the programs: the intake's code reader is the build's.
+    if (qEnvironmentVariableIsEmpty("QUORVEL_CODEREADER"))
+        qputenv("QUORVEL_CODEREADER", QUORVEL_CODEREADER);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,7 +7,10 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QtEndian>
+#include <algorithm>
 
 namespace Quorvel::Intake {
 
@@ -24,10 +27,57 @@ constexpr int ReaderTimeoutMs = 120000;
     throw TIntakeError(why.toStdString());
 }
 
+std::unique_ptr<QProcess> startReader(const QStringList &arguments)
+{
+    auto reader = std::make_unique<QProcess>();
+    // What the library says as it stops is no news to the user.
+    reader->setStandardErrorFile(QProcess::nullDevice());
+    reader->start(TCodeReaderProcess::Program(), arguments);
+    if (!reader->waitForStarted())
+        fail(QStringLiteral("the code reader %1 cannot be started: %2").arg(TCodeReaderProcess::Program(), reader->errorString()));
+    return reader;
+}
+
+void stop(QProcess &reader)
+{
+    reader.closeWriteChannel();
+    if (!reader.waitForFinished(2000)) {
+        reader.kill();
+        reader.waitForFinished();
+    }
+}
+
+// The reader's answer to the page, or nothing when it stopped on it.
+std::optional<QByteArray> ask(QProcess &reader, const QImage &gray)
+{
+    TCodeReaderProcess::WritePage(reader, gray);
+    const QDeadlineTimer deadline(ReaderTimeoutMs);
+    QByteArray got;
+    for (;;) {
+        got += reader.readAllStandardOutput();
+        if (got.size() >= 4) {
+            const quint32 size = qFromBigEndian<quint32>(got.constData());
+            if (quint64(got.size()) >= 4 + quint64(size))
+                return got.mid(4, size);
+        }
+        if (reader.state() != QProcess::Running)
+            return std::nullopt;
+        if (deadline.hasExpired()) {
+            reader.kill();
+            reader.waitForFinished();
+            fail(QStringLiteral("the code reader did not finish this page in %1 s").arg(ReaderTimeoutMs / 1000));
+        }
+        reader.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
+    }
+}
+
 } // namespace
 
 QString TCodeReaderProcess::Program()
 {
+    const QString chosen = qEnvironmentVariable("QUORVEL_CODEREADER");
+    if (!chosen.isEmpty())
+        return chosen;
     const QString name = QStringLiteral("quorvel-codereader");
     const QDir program(QCoreApplication::applicationDirPath());
     for (const QString &folder : {program.path(), program.filePath(QStringLiteral(QUORVEL_RELATIVE_LIBEXEC_DIR))}) {
@@ -91,29 +141,48 @@ std::optional<TReadCodes> TCodeReaderProcess::CodesOf(const QByteArray &message)
     return codes;
 }
 
+TCodeReaderProcess::TCodeReaderProcess() = default;
+
+TCodeReaderProcess::~TCodeReaderProcess()
+{
+    if (reader_)
+        stop(*reader_);
+}
+
+QProcess &TCodeReaderProcess::running()
+{
+    if (!reader_ || reader_->state() != QProcess::Running)
+        reader_ = startReader({});
+    return *reader_;
+}
+
 TReadCodes TCodeReaderProcess::Scan(const QImage &page)
 {
     const QImage gray = TScanImage::Gray(page);
     if (gray.width() > MaxSide || gray.height() > MaxSide)
         fail(QStringLiteral("the page is too large to be read (%1 × %2 pixels)").arg(gray.width()).arg(gray.height()));
-    QProcess reader;
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    reader.start(Program(), QStringList());
-    if (!reader.waitForStarted())
-        fail(QStringLiteral("the code reader %1 cannot be started: %2").arg(Program(), reader.errorString()));
-    WritePage(reader, gray);
-    reader.closeWriteChannel();
-    if (!reader.waitForFinished(ReaderTimeoutMs)) {
-        reader.kill();
-        reader.waitForFinished();
-        fail(QStringLiteral("the code reader did not finish this page in %1 s").arg(ReaderTimeoutMs / 1000));
+    // All linear codes in one reading first; a page on which the library
+    // stops there is read again the slower, safe way by a reader of its own.
+    std::optional<QByteArray> answer = ask(running(), gray);
+    if (!answer) {
+        reader_.reset();
+        const std::unique_ptr<QProcess> careful = startReader({QStringLiteral("--linear-one-at-a-time")});
+        answer = ask(*careful, gray);
+        stop(*careful);
     }
-    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+    if (!answer)
         fail(QStringLiteral("the code reader stopped on this page; its codes cannot be read"));
-    const std::optional<TReadCodes> codes = CodesOf(reader.readAllStandardOutput());
+    const std::optional<TReadCodes> codes = CodesOf(*answer);
     if (!codes)
         fail(QStringLiteral("the code reader gave an answer that cannot be read"));
     return *codes;
+}
+
+QByteArray TCodeReaderProcess::Framed(const QByteArray &message)
+{
+    QByteArray frame(4, '\0');
+    qToBigEndian<quint32>(quint32(message.size()), frame.data());
+    return frame + message;
 }
 
 } // namespace Quorvel::Intake

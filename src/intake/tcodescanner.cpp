@@ -82,12 +82,9 @@ void paintOut(QImage &gray, const ZXing::Position &position)
         std::fill(gray.scanLine(y) + left, gray.scanLine(y) + right + 1, uchar(255));
 }
 
-// zxing-cpp 1.4 ends the process (a failed assertion where it compares
-// linear codes) when one reading finds two with the same text, for example
-// the two halves of a code that a fold or a smear splits. So linear codes
-// are read one at a time, each painted out before the next is sought; one
+// The linear codes one at a time (see TCodeScanner::TLinearReading); one
 // text found twice counts once.
-ZXing::Results linearCodes(const QImage &gray)
+ZXing::Results linearCodesOneAtATime(const QImage &gray)
 {
     constexpr int MaxCodes = 16;
     QImage page = gray;
@@ -147,7 +144,7 @@ ZXing::Results pdf417Of(const std::vector<const QImage *> &pages)
 
 } // namespace
 
-TReadCodes TCodeScanner::Scan(const QImage &page)
+TReadCodes TCodeScanner::Scan(const QImage &page, TLinearReading linearReading)
 {
     const QImage gray = TScanImage::Gray(page);
     ZXing::Results qr = scan(gray, ZXing::BarcodeFormat::QRCode);
@@ -168,7 +165,9 @@ TReadCodes TCodeScanner::Scan(const QImage &page)
     const QImage across = TScanImage::TurnedQuarter(straight, TScanImage::Cleaning::AlongColumns);
     TReadCodes codes;
     for (const QImage *linear : {&upright, &across})
-        for (const ZXing::Result &result : linearCodes(*linear))
+        for (const ZXing::Result &result : linearReading == TLinearReading::OneAtATime
+                                               ? linearCodesOneAtATime(*linear)
+                                               : scan(*linear, ZXing::BarcodeFormat::Code128))
             codes << toReadCode(result);
     // A PDF417 code on its side loses its thin rows to the cleaning; one that
     // the turning cost is sought on the page as it came.

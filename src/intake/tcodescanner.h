@@ -12,7 +12,13 @@ namespace Quorvel::Intake {
 class TCodeScanner
 {
 public:
-    static TReadCodes Scan(const QImage &page);
+    // zxing-cpp 1.4 ends the process (a failed assertion where it compares
+    // linear codes) when one reading finds two linear codes with the same
+    // text, for example the two halves of a code that a fold splits. Read
+    // OneAtATime, each linear code is painted out before the next is sought:
+    // safe, but it takes a few more passes over the page.
+    enum class TLinearReading { AllAtOnce, OneAtATime };
+    static TReadCodes Scan(const QImage &page, TLinearReading linear = TLinearReading::OneAtATime);
 };
 
 } // namespace Quorvel::Intake

@@ -7,12 +7,15 @@
 
 namespace Quorvel::Intake {
 
-TFormIntake::TFormIntake(TDepartmentPages pages) : pages_(std::move(pages)) {}
+TFormIntake::TFormIntake(TDepartmentPages pages)
+    : pages_(std::move(pages)), reader_(std::make_shared<TCodeReaderProcess>())
+{
+}
 
 std::optional<TIntakeRecord> TFormIntake::ReadPage(const QImage &page, const QString &pdfSubject,
                                                    const QString &pdfText) const
 {
-    return recordOf(TCodeReaderProcess::Scan(page), pdfSubject, [&] { return pdfText; });
+    return recordOf(reader_->Scan(page), pdfSubject, [&] { return pdfText; });
 }
 
 std::optional<TIntakeRecord> TFormIntake::recordOf(const TReadCodes &codes, const QString &pdfSubject,
@@ -32,7 +35,7 @@ std::optional<TIntakeRecord> TFormIntake::readPage(const TFormDocument &document
     // ten milliseconds a page to extract.
     TReadCodes codes;
     try {
-        codes = TCodeReaderProcess::Scan(image);
+        codes = reader_->Scan(image);
     } catch (const TIntakeError &e) {
         throw TIntakeError(QStringLiteral("%1: page %2: %3").arg(document.Path()).arg(index + 1).arg(QString::fromStdString(e.what())).toStdString());
     }

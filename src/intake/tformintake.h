@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Quorvel::Intake {
 
+class TCodeReaderProcess;
 class TFormDocument;
 
 // What the pages of one file gave.
@@ -38,6 +40,7 @@ private:
                                           const std::function<QString()> &pdfText) const;
 
     TDepartmentPages pages_;
+    std::shared_ptr<TCodeReaderProcess> reader_;
 };
 
 } // namespace Quorvel::Intake

@@ -65,9 +65,12 @@ private slots:
         }
         if (AddressSanitizer)
             QVERIFY2(stopped, "the sanitizer build's reader read past the end without stopping");
+        // The reader that stopped is replaced for the next page.
         QImage blank(200, 100, QImage::Format_Grayscale8);
         blank.fill(255);
-        QVERIFY(TCodeReaderProcess::Scan(blank).isEmpty());
+        QVERIFY(!intake.ReadPage(blank));
+        TCodeReaderProcess reader;
+        QVERIFY(reader.Scan(blank).isEmpty());
     }
 
     void codesCrossThePipesUnchanged()
