@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     QList<Row> rows{{QStringLiteral("start: open and prune by age"), {}},
                     {QStringLiteral("history window until the list is shown"), {}},
                     {QStringLiteral("one keystroke in Find until filtered"), {}},
-                    {QStringLiteral("Find, a text no form holds (all read)"), {}},
+                    {QStringLiteral("Find, a text no form holds"), {}},
                     {QStringLiteral("sort by sample name (a title clicked)"), {}},
                     {QStringLiteral("database: first page"), {}},
                     {QStringLiteral("  sqlite3 process: the same page"), {}},
