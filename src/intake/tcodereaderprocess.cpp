@@ -1,9 +1,9 @@
 #include "tcodereaderprocess.h"
 
+#include "programfolder.h"
 #include "tformdocument.h"
 #include "tscanimage.h"
 
-#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -79,7 +79,7 @@ QString TCodeReaderProcess::Program()
     if (!chosen.isEmpty())
         return chosen;
     const QString name = QStringLiteral("quorvel-codereader");
-    const QDir program(QCoreApplication::applicationDirPath());
+    const QDir program(ProgramFolder::Path());
     for (const QString &folder : {program.path(), program.filePath(QStringLiteral(QUORVEL_RELATIVE_LIBEXEC_DIR))}) {
         const QString candidate = QDir::cleanPath(QDir(folder).filePath(name));
         if (QFileInfo(candidate).isExecutable())
